@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QAbstractTableModel>
+
+namespace quorw::catalogue {
+
+class PgQuery;
+
+// The listing's rows for the grid: aplicatie, data_ver (display text), info_ver.
+// Follows the query through its change listener.
+class ListingModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    enum Column { Aplicatie = 0, DataVer = 1, InfoVer = 2 };
+
+    explicit ListingModel(PgQuery& query, QObject* parent = nullptr);
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+signals:
+    // The query's current row moved (to -1 when it has none).
+    void currentRowChanged(int row);
+
+private:
+    void queryChanged();
+
+    PgQuery& query_;
+    int shownRows_ = 0;
+    const void* shownResult_ = nullptr;
+};
+
+} // namespace quorw::catalogue

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "CatalogueSettings.h"
+#include "PgResult.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+struct pg_conn;
+
+namespace quorw::catalogue {
+
+enum class ResultFormat { Text = 0, Binary = 1 };
+
+// One connection to the catalogue (PgConnQuor_Gen). Throws CatalogueError with
+// libpq's or the server's text on every failed call.
+class PgConnection {
+public:
+    PgConnection();
+    ~PgConnection();
+    PgConnection(const PgConnection&) = delete;
+    PgConnection& operator=(const PgConnection&) = delete;
+
+    void setSettings(const CatalogueSettings& settings);
+    const CatalogueSettings& settings() const;
+
+    void connect();    // no-op when connected
+    void disconnect(); // no-op when not connected
+    bool connected() const;
+
+    // Runs one statement with its parameters bound ($1, $2 ... in order; a
+    // null optional binds SQL NULL; every parameter goes as text with the type
+    // left for the server to infer). Connects first when not connected.
+    PgResult exec(const std::string& sql,
+                  const std::vector<std::optional<std::string>>& parameters,
+                  ResultFormat format);
+
+    pg_conn* handle() const;
+
+private:
+    CatalogueSettings settings_;
+    struct Finish { void operator()(pg_conn* c) const; };
+    std::unique_ptr<pg_conn, Finish> conn_;
+};
+
+} // namespace quorw::catalogue
