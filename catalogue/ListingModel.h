@@ -1,19 +1,24 @@
 #pragma once
 
 #include <QAbstractTableModel>
+#include <QString>
+
+#include <vector>
 
 namespace quorw::catalogue {
 
 class PgQuery;
 
 // The listing's rows for the grid: aplicatie, data_ver (display text), info_ver.
-// Follows the query through its change listener.
+// Follows the query through its change listener, which it takes for itself
+// while it lives: a view follows the model's signals instead.
 class ListingModel : public QAbstractTableModel {
     Q_OBJECT
 public:
     enum Column { Aplicatie = 0, DataVer = 1, InfoVer = 2 };
 
     explicit ListingModel(PgQuery& query, QObject* parent = nullptr);
+    ~ListingModel() override;
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -27,10 +32,18 @@ signals:
 
 private:
     void queryChanged();
+    void reload();
+
+    struct Row {
+        QString aplicatie;
+        QString dataVer;
+    };
 
     PgQuery& query_;
     int shownRows_ = 0;
     const void* shownResult_ = nullptr;
+    int shownRow_ = -1;
+    std::vector<Row> rows_;
 };
 
 } // namespace quorw::catalogue

@@ -23,13 +23,16 @@ class PgQuery {
 public:
     explicit PgQuery(PgConnection& connection, ResultFormat format = ResultFormat::Text);
 
-    // Only while closed; the parameters become those the new text names.
+    // Closes the query first; the parameters become those the new text names
+    // (a name the old text had too keeps its value).
     void setSql(const QString& sql);
     QString sql() const { return sql_; }
     QStringList paramNames() const;
     bool hasParam(const QString& name) const;
     void setParam(const QString& name, ParamValue value); // throws for an unknown name
     const ParamValue& param(const QString& name) const;
+
+    ResultFormat format() const { return format_; }
 
     void open(); // no-op when active
     void close();
@@ -44,7 +47,8 @@ public:
     void setRecNo(int row);
 
     // Reads the listing again and returns to the row with the same values of
-    // `keyColumns` as the current one (the first row when it is gone).
+    // `keyColumns` as the current one (the first row when it is gone). Does
+    // nothing when the query is closed or has no row.
     void refreshRecord(const QStringList& keyColumns);
 
     const PgResult& result() const { return result_; }
@@ -55,6 +59,9 @@ public:
     void setChangeListener(std::function<void()> listener);
 
 private:
+    PgResult run();
+    void notify();
+
     PgConnection& connection_;
     ResultFormat format_;
     QString sql_;

@@ -19,6 +19,7 @@ public:
     int rowCount() const;
     int columnCount() const;
     int columnIndex(std::string_view name) const; // -1 when absent
+    unsigned columnType(int column) const;        // the server's type OID
     bool isNullValue(int row, int column) const;
     std::string_view text(int row, int column) const;        // text format
     std::span<const std::byte> bytes(int row, int column) const; // binary format

@@ -14,6 +14,11 @@ struct Timestamp {
     std::string serverText;
     QDateTime value; // local wall-clock time, for display
 
+    // Reads the server's ISO text ("2017-03-08 10:15:30.123456", "+02" for
+    // timestamptz). Text it cannot read keeps an invalid value but still
+    // travels back unchanged.
+    static Timestamp fromServerText(std::string text);
+
     // The user's short date, then the long time unless it is midnight.
     QString displayText() const;
 

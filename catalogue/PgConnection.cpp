@@ -1,0 +1,117 @@
+#include "PgConnection.h"
+
+#include "CatalogueError.h"
+
+#include <libpq-fe.h>
+
+namespace quorw::catalogue {
+
+namespace {
+
+std::string trimmed(std::string text)
+{
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' '))
+        text.pop_back();
+    return text;
+}
+
+// libpq does not quote the password in its messages; this keeps it so if a
+// future libpq, a proxy or the server ever echoes it.
+std::string withoutPassword(std::string text, const std::optional<QString>& password)
+{
+    if (!password || password->isEmpty())
+        return text;
+    const std::string secret = password->toStdString();
+    for (auto at = text.find(secret); at != std::string::npos; at = text.find(secret, at + 3))
+        text.replace(at, secret.size(), "***");
+    return text;
+}
+
+} // namespace
+
+void PgConnection::Finish::operator()(pg_conn* c) const { PQfinish(c); }
+
+PgConnection::PgConnection() = default;
+PgConnection::~PgConnection() = default;
+
+void PgConnection::setSettings(const CatalogueSettings& settings) { settings_ = settings; }
+
+const CatalogueSettings& PgConnection::settings() const { return settings_; }
+
+bool PgConnection::connected() const
+{
+    return conn_ && PQstatus(conn_.get()) == CONNECTION_OK;
+}
+
+void PgConnection::connect()
+{
+    if (connected())
+        return;
+    conn_.reset();
+
+    const std::string host = settings_.server.toStdString();
+    const std::string port = std::to_string(settings_.port);
+    const std::string dbname = settings_.database.toStdString();
+    const std::string user = settings_.username.toStdString();
+    const std::string sslmode = settings_.sslMode.toStdString();
+    const std::string password = settings_.password ? settings_.password->toStdString() : std::string();
+
+    std::vector<const char*> keys{"host", "port", "dbname", "user", "sslmode",
+                                  "client_encoding", "options", "application_name",
+                                  "connect_timeout"};
+    std::vector<const char*> values{host.c_str(), port.c_str(), dbname.c_str(), user.c_str(),
+                                    sslmode.c_str(), "UTF8", "-c DateStyle=ISO,YMD -c IntervalStyle=postgres",
+                                    "UpdateQUORw", "15"};
+    if (settings_.password) {
+        keys.push_back("password");
+        values.push_back(password.c_str());
+    }
+    keys.push_back(nullptr);
+    values.push_back(nullptr);
+
+    std::unique_ptr<pg_conn, Finish> conn(PQconnectdbParams(keys.data(), values.data(), 0));
+    if (!conn)
+        throw CatalogueError("libpq: out of memory");
+    if (PQstatus(conn.get()) != CONNECTION_OK)
+        throw CatalogueError(withoutPassword(trimmed(PQerrorMessage(conn.get())), settings_.password));
+    conn_ = std::move(conn);
+}
+
+void PgConnection::disconnect() { conn_.reset(); }
+
+PgResult PgConnection::exec(const std::string& sql,
+                            const std::vector<std::optional<std::string>>& parameters,
+                            ResultFormat format)
+{
+    connect();
+
+    std::vector<const char*> values;
+    std::vector<int> lengths;
+    values.reserve(parameters.size());
+    lengths.reserve(parameters.size());
+    for (const auto& p : parameters) {
+        values.push_back(p ? p->c_str() : nullptr);
+        lengths.push_back(p ? static_cast<int>(p->size()) : 0);
+    }
+
+    PgResult result(PQexecParams(conn_.get(), sql.c_str(), static_cast<int>(values.size()),
+                                 nullptr, values.data(), lengths.data(), nullptr,
+                                 static_cast<int>(format)));
+    const ExecStatusType status = result.isNull() ? PGRES_FATAL_ERROR : PQresultStatus(result.get());
+    if (status == PGRES_TUPLES_OK || status == PGRES_COMMAND_OK)
+        return result;
+
+    std::string message = result.isNull() ? std::string() : trimmed(PQresultErrorMessage(result.get()));
+    if (message.empty())
+        message = trimmed(PQerrorMessage(conn_.get()));
+    if (message.empty())
+        message = PQresStatus(status);
+    // A connection the server dropped stays dropped; the next call connects anew.
+    if (PQstatus(conn_.get()) != CONNECTION_OK)
+        conn_.reset();
+    throw CatalogueError(withoutPassword(std::move(message), settings_.password));
+}
+
+pg_conn* PgConnection::handle() const { return conn_.get(); }
+
+} // namespace quorw::catalogue
