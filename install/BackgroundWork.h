@@ -1,0 +1,14 @@
+#pragma once
+
+#include "InstallHost.h"
+
+#include <functional>
+
+namespace quorw::install {
+
+// Runs `work` on a thread of its own and handles the window's events every
+// few milliseconds until it is done, so a long write does not freeze the
+// window. Returns when `work` has returned; rethrows what it threw.
+void RunWhileHandlingEvents(InstallHost& host, const std::function<void()>& work);
+
+} // namespace quorw::install
