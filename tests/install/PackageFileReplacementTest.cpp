@@ -1,0 +1,114 @@
+#include "InstallTestSupport.h"
+#include "PackageFileReplacement.h"
+#include "platform/Platform.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace quorw::install {
+namespace {
+
+using namespace test;
+
+class PackageFileReplacement : public ::testing::Test {
+protected:
+    TempProgramDirectory programDirectory;
+    FakeInstallHost host;
+    fs::path Target() const { return programDirectory.path() / "Ledger.exe"; }
+};
+
+TEST_F(PackageFileReplacement, WritesTheBytesToTheTargetWithNothingElseLeft)
+{
+    struct Case {
+        const char* name;
+        std::optional<std::string> oldContent;
+        std::string package;
+    };
+    const Case cases[] = {
+        {"first install", std::nullopt, "MZ new build"},
+        {"over a longer file", std::string(5000, 'o'), "MZ new"},
+        {"over a shorter file", "MZ", std::string(70000, 'n')},
+        {"0 bytes", "MZ old build", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(Target());
+        if (c.oldContent)
+            WriteFile(Target(), *c.oldContent);
+
+        ReplacePackageFile("\\Ledger.exe", Bytes(c.package), host);
+
+        ASSERT_TRUE(fs::is_regular_file(Target()));
+        EXPECT_EQ(ReadFile(Target()), c.package);
+        EXPECT_EQ(programDirectory.Entries(), std::set<std::string>{"Ledger.exe"});
+        EXPECT_TRUE(host.messages.empty());
+    }
+}
+
+TEST_F(PackageFileReplacement, ReadsTheProgramDirectoryAtEachCall)
+{
+    const fs::path other = programDirectory.path() / "other";
+    fs::create_directory(other);
+    fs::current_path(other);
+
+    ReplacePackageFile("\\Ledger.exe", Bytes("MZ"), host);
+
+    EXPECT_EQ(ReadFile(other / "Ledger.exe"), "MZ");
+    EXPECT_FALSE(fs::exists(Target()));
+}
+
+TEST_F(PackageFileReplacement, ReadOnlyTargetRaisesAndStaysAsItWas)
+{
+    WriteFile(Target(), "MZ old build");
+    fs::permissions(Target(), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+
+    EXPECT_THROW(ReplacePackageFile("\\Ledger.exe", Bytes("MZ new build"), host),
+                 platform::PlatformError);
+
+    EXPECT_EQ(ReadFile(Target()), "MZ old build");
+    EXPECT_EQ(programDirectory.Entries(), std::set<std::string>{"Ledger.exe"});
+}
+
+TEST_F(PackageFileReplacement, FolderAtTheTargetPathRaisesAndIsLeftAlone)
+{
+    WriteFile(Target() / "inside.txt", "kept");
+
+    EXPECT_THROW(ReplacePackageFile("\\Ledger.exe", Bytes("MZ new build"), host),
+                 platform::PlatformError);
+
+    EXPECT_TRUE(fs::is_directory(Target()));
+    EXPECT_EQ(ReadFile(Target() / "inside.txt"), "kept");
+    EXPECT_EQ(programDirectory.Entries(), std::set<std::string>{"Ledger.exe"});
+}
+
+// A big package is written off the GUI thread; whenever the window gets to
+// handle its events the target is the old file or the whole new one.
+TEST_F(PackageFileReplacement, HandlesEventsDuringALongWriteAndNeverShowsAPartialFile)
+{
+    const std::string oldContent = "MZ old build";
+    WriteFile(Target(), oldContent);
+    std::vector<std::byte> package(std::size_t{96} << 20);
+    for (std::size_t i = 0; i < package.size(); i += 4096)
+        package[i] = static_cast<std::byte>(i >> 12);
+
+    std::vector<std::uintmax_t> sizesSeen;
+    host.onProcessEvents = [&] { sizesSeen.push_back(fs::file_size(Target())); };
+
+    ReplacePackageFile("\\Ledger.exe", package, host);
+
+    EXPECT_GT(host.processEventsCalls, 0);
+    for (const std::uintmax_t size : sizesSeen)
+        EXPECT_TRUE(size == oldContent.size() || size == package.size()) << size;
+    EXPECT_EQ(fs::file_size(Target()), package.size());
+    const std::string written = ReadFile(Target());
+    EXPECT_TRUE(std::equal(written.begin(), written.end(),
+                           reinterpret_cast<const char*>(package.data())));
+}
+
+} // namespace
+} // namespace quorw::install

@@ -1,0 +1,142 @@
+// File cases that only POSIX can stage: permissions, links, a limit on file
+// size that makes write() fail part way.
+#include "FolderSteps.h"
+#include "InstallTestSupport.h"
+#include "PackageFileReplacement.h"
+#include "platform/Platform.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <regex>
+#include <string>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+namespace quorw::install {
+namespace {
+
+using namespace test;
+
+class PosixFiles : public ::testing::Test {
+protected:
+    TempProgramDirectory programDirectory;
+    FakeInstallHost host;
+    fs::path Target() const { return programDirectory.path() / "Ledger.exe"; }
+};
+
+// As root, rename() would replace files in a read-only folder all the same.
+TEST_F(PosixFiles, ReadOnlyProgramDirectoryRaisesAndLeavesItAsItWas)
+{
+    WriteFile(Target(), "MZ old build");
+    fs::permissions(programDirectory.path(), fs::perms::owner_read | fs::perms::owner_exec);
+
+    EXPECT_THROW(ReplacePackageFile("\\Ledger.exe", Bytes("MZ new"), host),
+                 platform::PlatformError);
+    EXPECT_THROW(ReplacePackageFile("\\Payroll.exe", Bytes("MZ new"), host),
+                 platform::PlatformError);
+
+    EXPECT_EQ(ReadFile(Target()), "MZ old build");
+    EXPECT_EQ(programDirectory.Entries(), std::set<std::string>{"Ledger.exe"});
+}
+
+TEST_F(PosixFiles, LinkToADirectoryGivesWayToAPlainFile)
+{
+    const fs::path linked = programDirectory.path() / "elsewhere";
+    WriteFile(linked / "kept.txt", "kept");
+    fs::create_directory_symlink(linked, Target());
+
+    ReplacePackageFile("\\Ledger.exe", Bytes("MZ new"), host);
+
+    EXPECT_FALSE(fs::is_symlink(Target()));
+    EXPECT_TRUE(fs::is_regular_file(Target()));
+    EXPECT_EQ(ReadFile(Target()), "MZ new");
+    EXPECT_EQ(ReadFile(linked / "kept.txt"), "kept");
+}
+
+// The file size limit stands in for a full disk: write() stops part way.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &previous_);
+        previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = previous_;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &previous_);
+        std::signal(SIGXFSZ, previousHandler_);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit previous_ {};
+    void (*previousHandler_)(int) = nullptr;
+};
+
+TEST_F(PosixFiles, WriteThatFailsPartWayLeavesTheOldFileAndNoTemporaryFile)
+{
+    const std::string old = "MZ old build, the one the customer runs";
+    WriteFile(Target(), old);
+    const std::vector<std::byte> package(1 << 20, std::byte{0x5a});
+    {
+        const FileSizeLimit limit(64 * 1024);
+        EXPECT_THROW(ReplacePackageFile("\\Ledger.exe", package, host), platform::PlatformError);
+        EXPECT_THROW(ReplacePackageFile("\\Payroll.exe", package, host), platform::PlatformError);
+    }
+    EXPECT_EQ(ReadFile(Target()), old);
+    EXPECT_EQ(programDirectory.Entries(), std::set<std::string>{"Ledger.exe"});
+}
+
+// No attribute of the old file is carried over: the new one is a plain file.
+TEST_F(PosixFiles, NewFileGetsTheUsualPermissionsOfANewFile)
+{
+    const struct {
+        mode_t umask;
+        fs::perms oldMode;
+        fs::perms expected;
+    } cases[] = {
+        {022, fs::perms::owner_all, static_cast<fs::perms>(0644)},
+        {027, static_cast<fs::perms>(0600), static_cast<fs::perms>(0640)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.umask);
+        WriteFile(Target(), "MZ old");
+        fs::permissions(Target(), c.oldMode);
+        const mode_t previous = ::umask(c.umask);
+
+        ReplacePackageFile("\\Ledger.exe", Bytes("MZ new"), host);
+
+        ::umask(previous);
+        EXPECT_EQ(fs::status(Target()).permissions(), c.expected);
+    }
+}
+
+TEST_F(PosixFiles, FolderRemovalThatBreaksDownIsReported)
+{
+    const fs::path unusable = programDirectory.path() / std::string(300, 'x');
+
+    EXPECT_FALSE(DeleteFolderTree(unusable, host));
+
+    EXPECT_EQ(host.messages, std::vector<std::string>{std::string(kFolderRemovalFailedMessage)});
+}
+
+TEST(PosixShortDateText, FollowsTheUsersDateFormat)
+{
+    const char* previous = std::getenv("LC_ALL");
+    const std::string saved = previous ? previous : "";
+    ::setenv("LC_ALL", "C", 1);
+    const std::string date = platform::ShortDateText();
+    previous ? ::setenv("LC_ALL", saved.c_str(), 1) : ::unsetenv("LC_ALL");
+
+    // The C locale writes dates as mm/dd/yy, separators and all.
+    EXPECT_TRUE(std::regex_match(date, std::regex(R"(\d\d/\d\d/\d\d)"))) << date;
+}
+
+} // namespace
+} // namespace quorw::install

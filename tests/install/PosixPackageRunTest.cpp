@@ -1,0 +1,265 @@
+// Package runs, with small shell scripts standing in for the self-extracting
+// packages.
+#include "FolderSteps.h"
+#include "InstallPackage.h"
+#include "InstallTestSupport.h"
+#include "PackageRun.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <map>
+#include <string>
+#include <sys/resource.h>
+#include <thread>
+#include <vector>
+
+namespace quorw::install {
+namespace {
+
+using namespace test;
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+using Messages = std::vector<std::string>;
+
+const std::string kCompletion(kCompletionMessage);
+const std::string kStartFailed(kStartFailedMessage);
+const std::string kInUse(kInUseMessage);
+const std::string kReport(kCarriedReportFileName);
+
+std::string Script(const std::string& body)
+{
+    return "#!/bin/sh\n" + body + "\n";
+}
+
+std::chrono::duration<double> ProcessCpuTime()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval& t) { return t.tv_sec + t.tv_usec / 1e6; };
+    return std::chrono::duration<double>(seconds(usage.ru_utime) + seconds(usage.ru_stime));
+}
+
+bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit = 5s)
+{
+    const auto deadline = Clock::now() + limit;
+    while (!condition()) {
+        if (Clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(10ms);
+    }
+    return true;
+}
+
+class PackageRun : public ::testing::Test {
+protected:
+    TempProgramDirectory programDirectory;
+    FakeInstallHost host;
+
+    fs::path In(const std::string& name) const { return programDirectory.path() / name; }
+    // Written as ReplacePackageFile writes it: not executable.
+    void WritePackage(const std::string& key, const std::string& content)
+    {
+        WriteFile(In(key + ".exe"), content);
+    }
+};
+
+// The end is the process ending; its exit code means nothing, 259 included
+// (which POSIX truncates to 3, so the Windows tests carry that case fully).
+TEST_F(PackageRun, EndsWhenThePackageEndsWhateverItsExitCode)
+{
+    for (const int code : {0, 1, 255, 259}) {
+        SCOPED_TRACE(code);
+        host = FakeInstallHost{};
+        WritePackage("dll_quor", Script("pwd > ran.txt; echo $# >> ran.txt; exit " + std::to_string(code)));
+
+        EXPECT_EQ(RunPackageAndWait("dll_quor", host), RunOutcome::Ended);
+
+        EXPECT_EQ(ReadFile(In("ran.txt")), programDirectory.path().string() + "\n0\n");
+        EXPECT_GE(host.processEventsCalls, 1);
+        EXPECT_TRUE(host.messages.empty());
+    }
+}
+
+// The wait blocks on the process between event passes instead of spinning.
+TEST_F(PackageRun, WaitHandlesEventsWithoutSpinningACore)
+{
+    WritePackage("dll_quor", Script("sleep 1"));
+    const auto cpuBefore = ProcessCpuTime();
+    const auto start = Clock::now();
+
+    EXPECT_EQ(RunPackageAndWait("dll_quor", host), RunOutcome::Ended);
+
+    const std::chrono::duration<double> wall = Clock::now() - start;
+    const auto cpu = ProcessCpuTime() - cpuBefore;
+    EXPECT_GE(wall, 0.9s);
+    EXPECT_LT(cpu, wall / 4);
+    EXPECT_GE(host.processEventsCalls, 10);
+    EXPECT_LE(host.processEventsCalls, 500);
+}
+
+TEST_F(PackageRun, PackageThatCannotStartShowsErrorOnce)
+{
+    const std::map<std::string, std::string> notPrograms{
+        {"text without an interpreter line", "this is no program\n"},
+        {"empty file", ""},
+        {"missing interpreter", "#!/no/such/interpreter\n"},
+    };
+    for (const auto& [name, content] : notPrograms) {
+        SCOPED_TRACE(name);
+        host = FakeInstallHost{};
+        WritePackage("dll_quor", content);
+
+        EXPECT_EQ(RunPackageAndWait("dll_quor", host), RunOutcome::FailedToStart);
+
+        EXPECT_EQ(host.messages, Messages{kStartFailed});
+        EXPECT_EQ(host.processEventsCalls, 0);
+    }
+    host = FakeInstallHost{};
+    EXPECT_EQ(RunPackageAndWait("rpt_pay", host), RunOutcome::FailedToStart); // no file at all
+    EXPECT_EQ(host.messages, Messages{kStartFailed});
+}
+
+// Closing the window ends the wait, not the package, and the package is
+// still reaped when it ends: no zombie stays behind.
+TEST_F(PackageRun, CloseRequestEndsTheWaitWhileThePackageRunsOn)
+{
+    WritePackage("dll_quor", Script("echo $$ > pid.txt; sleep 1; echo done > done.txt"));
+    host.terminateAfterEvents = 3;
+    const auto start = Clock::now();
+
+    EXPECT_EQ(RunPackageAndWait("dll_quor", host), RunOutcome::Interrupted);
+
+    EXPECT_LT(Clock::now() - start, 700ms);
+    EXPECT_EQ(host.processEventsCalls, 3);
+    EXPECT_FALSE(fs::exists(In("done.txt")));
+    ASSERT_TRUE(WaitFor([&] { return fs::exists(In("done.txt")); }));
+    ASSERT_TRUE(WaitFor([&] { return fs::exists(In("pid.txt")) && !ReadFile(In("pid.txt")).empty(); }));
+    const std::string pid = ReadFile(In("pid.txt")).substr(0, ReadFile(In("pid.txt")).find('\n'));
+    EXPECT_TRUE(WaitFor([&] { return !fs::exists("/proc/" + pid); })) << "pid " << pid;
+}
+
+TEST_F(PackageRun, SecondRunDuringAWaitStartsNothing)
+{
+    WritePackage("dll_quor", Script("sleep 0.3"));
+    WritePackage("rpt_pay", Script("echo ran > rpt_pay-ran.txt"));
+    std::vector<RunOutcome> nested;
+    host.onProcessEvents = [&] {
+        if (nested.empty())
+            nested.push_back(RunPackageAndWait("rpt_pay", host));
+    };
+
+    EXPECT_EQ(RunPackageAndWait("dll_quor", host), RunOutcome::Ended);
+
+    EXPECT_EQ(nested, std::vector<RunOutcome>{RunOutcome::Busy});
+    EXPECT_FALSE(fs::exists(In("rpt_pay-ran.txt")));
+    EXPECT_TRUE(host.messages.empty());
+    // Once the wait is over, the next run goes ahead.
+    EXPECT_EQ(RunPackageAndWait("rpt_pay", host), RunOutcome::Ended);
+    EXPECT_TRUE(fs::exists(In("rpt_pay-ran.txt")));
+}
+
+// --- whole installs of the self-extracting packages ------------------------
+
+class SelfExtractingInstall : public PackageRun {};
+
+TEST_F(SelfExtractingInstall, CompletionMessageComesOnlyAfterThePackageEnded)
+{
+    bool packageHadEnded = false;
+    host.onShowMessage = [&](const std::string&) { packageHadEnded = fs::exists(In("done.txt")); };
+
+    InstallPackage("dll_quor", RunMode::SingleRow,
+                   Bytes(Script("sleep 0.3; echo done > done.txt")), host);
+
+    EXPECT_EQ(host.messages, Messages{kCompletion});
+    EXPECT_TRUE(packageHadEnded);
+}
+
+TEST_F(SelfExtractingInstall, PackageThatCannotStartStillEndsWithTheCompletionMessage)
+{
+    InstallPackage("dll_quor", RunMode::SingleRow, Bytes("no program"), host);
+    EXPECT_EQ(host.messages, (Messages{kStartFailed, kCompletion}));
+
+    host.messages.clear();
+    InstallPackage("dll_quor", RunMode::SelectAll, Bytes("no program"), host);
+    EXPECT_EQ(host.messages, Messages{kStartFailed});
+}
+
+TEST_F(SelfExtractingInstall, FolderIsRemovedBeforeThePackageRuns)
+{
+    for (const std::string key : {"rpt_pay", "pay_fil"}) {
+        SCOPED_TRACE(key);
+        WriteFile(In(key) / "Rv_Old.rav", "old");
+        WriteFile(In(key) / "sub" / "deeper.rav", "old");
+
+        InstallPackage(key, RunMode::SelectAll,
+                       Bytes(Script("test -e " + key + " && echo seen > " + key + "-saw-old.txt\n"
+                                    "mkdir " + key + " && echo new > " + key + "/Rv_New.rav")),
+                       host);
+
+        EXPECT_FALSE(fs::exists(In(key + "-saw-old.txt")));
+        EXPECT_EQ(programDirectory.Entries().count(key), 1u);
+        EXPECT_EQ(ReadFile(In(key) / "Rv_New.rav"), "new\n");
+        EXPECT_FALSE(fs::exists(In(key) / "Rv_Old.rav"));
+        EXPECT_TRUE(host.messages.empty());
+    }
+}
+
+TEST_F(SelfExtractingInstall, ReportFileIsCarriedOverTheRun)
+{
+    WriteFile(In("rpt_quor") / kReport, "customer's billing");
+    WriteFile(In("rpt_quor") / "Rv_Old.rav", "old");
+
+    InstallPackage("rpt_quor", RunMode::SingleRow,
+                   Bytes(Script("mkdir rpt_quor && echo package > rpt_quor/" + kReport
+                                + " && echo new > rpt_quor/Rv_New.rav")),
+                   host);
+
+    EXPECT_EQ(host.messages, Messages{kCompletion});
+    EXPECT_EQ(programDirectory.Entries(), (std::set<std::string>{"rpt_quor", "rpt_quor.exe"}));
+    EXPECT_EQ(ReadFile(In("rpt_quor") / kReport), "customer's billing");
+    EXPECT_EQ(ReadFile(In("rpt_quor") / "Rv_New.rav"), "new\n");
+    EXPECT_FALSE(fs::exists(In("rpt_quor") / "Rv_Old.rav"));
+}
+
+TEST_F(SelfExtractingInstall, ReportFolderComesBackWhenThePackageCannotStart)
+{
+    WriteFile(In("rpt_quor") / kReport, "customer's billing");
+    WriteFile(In("rpt_quor") / "Rv_Old.rav", "old");
+
+    InstallPackage("rpt_quor", RunMode::SingleRow, Bytes("no program"), host);
+
+    EXPECT_EQ(host.messages, (Messages{kStartFailed, kCompletion}));
+    EXPECT_EQ(programDirectory.Entries(), (std::set<std::string>{"rpt_quor", "rpt_quor.exe"}));
+    EXPECT_EQ(ReadFile(In("rpt_quor") / kReport), "customer's billing");
+    EXPECT_EQ(ReadFile(In("rpt_quor") / "Rv_Old.rav"), "old");
+}
+
+// A Download pressed during a package's wait must not overwrite that package
+// or move its folders; it is refused like any install that cannot go ahead.
+TEST_F(SelfExtractingInstall, InstallFromTheEventsOfAWaitIsRefused)
+{
+    WriteFile(In("rpt_quor") / kReport, "customer's billing");
+    bool nestedDone = false;
+    host.onProcessEvents = [&] {
+        if (nestedDone)
+            return;
+        nestedDone = true;
+        InstallPackage("rpt_quor", RunMode::SingleRow, Bytes(Script("echo nested > nested.txt")), host);
+        InstallPackage("Ledger", RunMode::SelectAll, Bytes("MZ new"), host);
+    };
+
+    InstallPackage("rpt_quor", RunMode::SingleRow,
+                   Bytes(Script("sleep 0.3; mkdir rpt_quor; echo package > rpt_quor/" + kReport)),
+                   host);
+
+    EXPECT_EQ(host.messages, (Messages{kInUse, kCompletion}));
+    EXPECT_FALSE(fs::exists(In("nested.txt")));
+    EXPECT_EQ(ReadFile(In("Ledger.exe")), "MZ new"); // plain modules are not held back
+    EXPECT_EQ(ReadFile(In("rpt_quor") / kReport), "customer's billing");
+    EXPECT_EQ(programDirectory.Entries(),
+              (std::set<std::string>{"Ledger.exe", "rpt_quor", "rpt_quor.exe"}));
+}
+
+} // namespace
+} // namespace quorw::install
