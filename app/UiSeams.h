@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QString>
+
+namespace quorw::app {
+
+// What the window shows outside itself and how it waits. Tests replace these
+// with recorders, so a handler runs for real and nothing modal blocks.
+
+class MessageBoxes {
+public:
+    virtual ~MessageBoxes() = default;
+    // ShowMessage: a plain box with one OK button, captioned with the application title.
+    virtual void showMessage(const QString& text) = 0;
+    // The generic error report's box; `text` already carries its full stop.
+    virtual void showError(const QString& text) = 0;
+};
+
+enum class ScreenCursor { Default, HourGlass };
+
+class CursorControl {
+public:
+    virtual ~CursorControl() = default;
+    virtual void setCursor(ScreenCursor cursor) = 0;
+    virtual ScreenCursor cursor() const = 0;
+};
+
+class EventPump {
+public:
+    virtual ~EventPump() = default;
+    // Application->ProcessMessages: handles what waits for the GUI thread.
+    virtual void processMessages() = 0;
+};
+
+struct UiSeams {
+    MessageBoxes& messages;
+    CursorControl& cursor;
+    EventPump& events;
+
+    // QMessageBox, QGuiApplication's override cursor, QCoreApplication::processEvents.
+    static UiSeams real();
+};
+
+} // namespace quorw::app

@@ -1,0 +1,174 @@
+#pragma once
+
+#include "CatalogueSettings.h"
+#include "ErrorReport.h"
+#include "FontStyles.h"
+#include "ListingModel.h"
+#include "PgConnection.h"
+#include "PgQuery.h"
+#include "UiSeams.h"
+
+#include <QWidget>
+
+#include <functional>
+
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QMovie;
+class QPlainTextEdit;
+class QPushButton;
+class QRadioButton;
+class QStatusBar;
+
+namespace quorw::app {
+class GridListingModel;
+class PositionProgressBar;
+class VersionsGrid;
+} // namespace quorw::app
+
+// The updater's one window. Every control, the catalogue connection and its
+// queries live here; the handlers are defined in Unit1.cpp (start-up),
+// Unit1Selector.cpp, Unit1Notes.cpp and Unit1Download.cpp.
+class TForm1 : public QWidget {
+    Q_OBJECT
+public:
+    using SettingsSource = std::function<quorw::catalogue::CatalogueSettings()>;
+
+    // The real seams and UpdateQUORw.ini beside the executable.
+    explicit TForm1(QWidget* parent = nullptr);
+    TForm1(quorw::app::UiSeams seams, SettingsSource settings, QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    static SettingsSource iniFileSettings();
+
+    // Whether FormShow found the catalogue unreachable; the process then ends
+    // with startExitCode() without entering the message loop.
+    bool startFailed() const { return startFailed_; }
+    int startExitCode() const { return startFailed_ ? 1 : 0; }
+
+    const quorw::app::UiSeams& seams() const { return seams_; }
+
+    // Runs one event handler inside the generic error report; true when it ran
+    // to its end.
+    template <class Handler>
+    bool guarded(Handler&& handler) noexcept
+    {
+        return errorReport_.run(std::forward<Handler>(handler));
+    }
+
+public slots:
+    void RadioButton1Enter(QObject* Sender);
+    void RadioButton2Enter(QObject* Sender);
+    void RadioButton3Enter(QObject* Sender);
+    void RadioButton4Enter(QObject* Sender);
+    void RadioButton5Enter(QObject* Sender);
+    void RadioButton6Enter(QObject* Sender);
+    void RadioButton7Enter(QObject* Sender);
+    void RadioButton8Enter(QObject* Sender);
+    void RadioButton9Enter(QObject* Sender);
+    void RadioButton10Enter(QObject* Sender);
+    void RadioButton11Enter(QObject* Sender);
+    void RadioButton12Enter(QObject* Sender);
+    void RadioButton13Enter(QObject* Sender);
+    void RadioButton14Enter(QObject* Sender);
+    void RadioButton15Enter(QObject* Sender);
+    void RadioButton16Enter(QObject* Sender);
+    void RadioButton17Enter(QObject* Sender);
+    void RadioButton18Enter(QObject* Sender);
+    void RadioButton19Enter(QObject* Sender);
+    void RadioButton20Enter(QObject* Sender);
+    void RadioButton21Enter(QObject* Sender);
+    void FormShow(QObject* Sender);
+    void cxButton1Click(QObject* Sender);
+    void cxButton2Click(QObject* Sender);
+    void RadioButton22Click(QObject* Sender);
+    void CheckBox1Click(QObject* Sender);
+    void RadioButton23Enter(QObject* Sender);
+    void cxGrid1DBTableView1info_verPropertiesButtonClick(QObject* Sender, int AButtonIndex);
+    void cxGrid1DBTableView1CellClick(QObject* Sender, const QModelIndex& ACellViewInfo,
+                                      Qt::MouseButton AButton, Qt::KeyboardModifiers AShift,
+                                      bool* AHandled);
+    void cxMemo1Click(QObject* Sender);
+
+public:
+    // Gives `style` to the font of every selector button.
+    void ResetSelectorStyles(quorw::app::FontStyles style);
+
+    QGroupBox* GroupBox1 = nullptr;
+    QRadioButton* RadioButton1 = nullptr;
+    QRadioButton* RadioButton2 = nullptr;
+    QRadioButton* RadioButton3 = nullptr;
+    QRadioButton* RadioButton4 = nullptr;
+    QRadioButton* RadioButton5 = nullptr;
+    QRadioButton* RadioButton6 = nullptr;
+    QRadioButton* RadioButton7 = nullptr;
+    QRadioButton* RadioButton8 = nullptr;
+    QRadioButton* RadioButton9 = nullptr;
+    QRadioButton* RadioButton10 = nullptr;
+    QRadioButton* RadioButton11 = nullptr;
+    QRadioButton* RadioButton12 = nullptr;
+    QRadioButton* RadioButton13 = nullptr;
+    QRadioButton* RadioButton14 = nullptr;
+    QRadioButton* RadioButton15 = nullptr;
+    QStatusBar* StatusBar1 = nullptr;
+    QRadioButton* RadioButton21 = nullptr;
+    QRadioButton* RadioButton20 = nullptr;
+    QRadioButton* RadioButton19 = nullptr;
+    QRadioButton* RadioButton16 = nullptr;
+    QRadioButton* RadioButton17 = nullptr;
+    QRadioButton* RadioButton18 = nullptr;
+    QLabel* Label1 = nullptr;
+    QLabel* Label2 = nullptr;
+    QGroupBox* GroupBox2 = nullptr;
+    quorw::app::VersionsGrid* cxGrid1 = nullptr;
+
+    quorw::catalogue::PgConnection PgConnQuor_Gen;
+    quorw::catalogue::PgQuery PgQVer{PgConnQuor_Gen};
+    quorw::catalogue::PgField PgQVeraplicatie{PgQVer, QStringLiteral("aplicatie")};
+    quorw::catalogue::PgField PgQVerdata_ver{PgQVer, QStringLiteral("data_ver")};
+    // The grid's data-bound view of PgQVer (the data source PgDSVer included):
+    // it follows every open, close and move of the listing.
+    quorw::app::GridListingModel* cxGrid1DBTableView1 = nullptr;
+    static constexpr int cxGrid1DBTableView1aplicatie = quorw::catalogue::ListingModel::Aplicatie;
+    static constexpr int cxGrid1DBTableView1data_ver = quorw::catalogue::ListingModel::DataVer;
+
+    QPushButton* cxButton1 = nullptr;
+    quorw::catalogue::PgQuery PgQDownload{PgConnQuor_Gen, quorw::catalogue::ResultFormat::Binary};
+    quorw::catalogue::PgField PgQDownloadaplicatie{PgQDownload, QStringLiteral("aplicatie")};
+    quorw::catalogue::PgField PgQDownloaddata_ver{PgQDownload, QStringLiteral("data_ver")};
+    quorw::catalogue::PgField PgQDownloadver{PgQDownload, QStringLiteral("ver")};
+    QPushButton* cxButton2 = nullptr;
+    quorw::app::PositionProgressBar* cxProgressBar1 = nullptr;
+    QLabel* Image1 = nullptr;
+    QMovie* Image1Animation = nullptr;
+    QPlainTextEdit* Memo1 = nullptr;
+    QRadioButton* RadioButton22 = nullptr;
+    QCheckBox* CheckBox1 = nullptr;
+    QLabel* Image2 = nullptr;
+    QRadioButton* RadioButton23 = nullptr;
+    static constexpr int cxGrid1DBTableView1info_ver = quorw::catalogue::ListingModel::InfoVer;
+    quorw::catalogue::PgQuery PgQInfo_Ver{PgConnQuor_Gen};
+    quorw::catalogue::PgField PgQVerinfo_ver{PgQVer, QStringLiteral("info_ver")};
+    QPlainTextEdit* cxMemo1 = nullptr;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void createControls();
+    void createSelector();
+    void createGrid();
+    void setTabOrder();
+    void wireEvents();
+    void placeBottomBars();
+    void centreOnScreen();
+
+    quorw::app::UiSeams seams_;
+    quorw::app::ErrorReport errorReport_;
+    SettingsSource settings_;
+    bool shown_ = false;
+    bool startFailed_ = false;
+};

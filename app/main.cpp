@@ -1,0 +1,13 @@
+#include "Unit1.h"
+
+#include <QApplication>
+
+int main(int argc, char* argv[])
+{
+    QApplication application(argc, argv);
+    TForm1 Form1;
+    Form1.show();
+    if (Form1.startFailed())
+        return Form1.startExitCode();
+    return application.exec();
+}
