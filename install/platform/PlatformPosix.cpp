@@ -1,15 +1,14 @@
 #include "Platform.h"
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
-#include <clocale>
-#include <cstdio>
+#include <cstdio> // renameat2
 #include <cstring>
 #include <ctime>
+#include <fcntl.h>
 #include <langinfo.h>
 #include <locale.h>
-#include <atomic>
-#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>

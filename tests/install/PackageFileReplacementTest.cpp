@@ -92,7 +92,7 @@ TEST_F(PackageFileReplacement, HandlesEventsDuringALongWriteAndNeverShowsAPartia
 {
     const std::string oldContent = "MZ old build";
     WriteFile(Target(), oldContent);
-    std::vector<std::byte> package(std::size_t{96} << 20);
+    std::vector<std::byte> package(std::size_t{128} << 20);
     for (std::size_t i = 0; i < package.size(); i += 4096)
         package[i] = static_cast<std::byte>(i >> 12);
 
