@@ -21,6 +21,11 @@ class QPushButton;
 class QRadioButton;
 class QStatusBar;
 
+namespace quorw::install {
+class InstallHost;
+enum class RunMode;
+} // namespace quorw::install
+
 namespace quorw::app {
 class GridListingModel;
 class PositionProgressBar;
@@ -156,6 +161,7 @@ protected:
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void createControls();
@@ -166,9 +172,19 @@ private:
     void placeBottomBars();
     void centreOnScreen();
 
+    // The download run (Unit1Download.cpp).
+    void SelectAllRun(double progressStep, quorw::install::InstallHost& host);
+    void SingleRowRun(quorw::install::InstallHost& host);
+    QString PrepareDownloadOfCurrentRow();
+    void OpenDownloadQuery(quorw::install::InstallHost& host);
+    void InstallPackage(const QString& key, quorw::install::RunMode mode,
+                        quorw::install::InstallHost& host);
+
     quorw::app::UiSeams seams_;
     quorw::app::ErrorReport errorReport_;
     SettingsSource settings_;
     bool shown_ = false;
     bool startFailed_ = false;
+    bool downloadRunning_ = false;
+    bool closeRequested_ = false;
 };
