@@ -1,5 +1,8 @@
 #include "Unit1.h"
 
+#include "VersionsGrid.h"
+
+#include <QApplication>
 #include <QPlainTextEdit>
 
 namespace catalogue = quorw::catalogue;
@@ -17,6 +20,17 @@ QString withLineBreaks(QString text)
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     text.replace(u'\r', u'\n');
     return text;
+}
+
+// Hiding the panel while it holds the focus would pass the focus down the tab
+// chain to the checked selector button, whose Enter handler reloads the
+// listing; the focus goes back to the grid, where the press came from.
+void hideNotesPanel(QPlainTextEdit* panel, QWidget* grid)
+{
+    QWidget* focused = QApplication::focusWidget();
+    if (focused && (focused == panel || panel->isAncestorOf(focused)))
+        grid->setFocus(Qt::OtherFocusReason);
+    panel->hide();
 }
 
 } // namespace
@@ -45,7 +59,7 @@ void TForm1::cxGrid1DBTableView1CellClick(QObject* /*Sender*/, const QModelIndex
                                           Qt::MouseButton /*AButton*/, Qt::KeyboardModifiers /*AShift*/,
                                           bool* /*AHandled*/)
 {
-    cxMemo1->hide();
+    hideNotesPanel(cxMemo1, cxGrid1);
 }
 
-void TForm1::cxMemo1Click(QObject* /*Sender*/) { cxMemo1->hide(); }
+void TForm1::cxMemo1Click(QObject* /*Sender*/) { hideNotesPanel(cxMemo1, cxGrid1); }

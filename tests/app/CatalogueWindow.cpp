@@ -1,0 +1,130 @@
+#include "CatalogueWindow.h"
+
+#include "SelectorTable.h"
+#include "VersionsGrid.h"
+
+#include <QCoreApplication>
+#include <QGroupBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+namespace quorw::test {
+
+void PassingEventPump::processMessages() { QCoreApplication::processEvents(); }
+
+CatalogueWindow::CatalogueWindow(const PgTestDatabase& db)
+    : form_(std::make_unique<TForm1>(app::UiSeams{messages, cursor, events},
+                                     [settings = db.settings()] { return settings; }))
+{
+    form_->show();
+    form_->activateWindow();
+    if (!QTest::qWaitForWindowActive(form_.get()))
+        qWarning("the window did not become active; focus events will not arrive");
+}
+
+CatalogueWindow::~CatalogueWindow() = default;
+
+QRadioButton* CatalogueWindow::selectorButton(const QString& objectName)
+{
+    auto* button = form_->GroupBox1->findChild<QRadioButton*>(objectName);
+    if (!button)
+        qFatal("no selector button %s", qPrintable(objectName));
+    return button;
+}
+
+void CatalogueWindow::choose(QRadioButton* button)
+{
+    // The indicator sits at the left edge; the middle of a wide button with a
+    // short caption is outside what a click checks.
+    QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(6, button->height() / 2));
+}
+
+void CatalogueWindow::choose(const QString& objectName) { choose(selectorButton(objectName)); }
+
+void CatalogueWindow::pressLatestVersions() { QTest::mouseClick(form_->cxButton2, Qt::LeftButton); }
+
+void CatalogueWindow::pressInfo(int row) { clickCell(row, app::VersionsGrid::kInfoColumn); }
+
+void CatalogueWindow::clickCell(int row, int column)
+{
+    app::VersionsGrid* grid = form_->cxGrid1;
+    const QRect cell = grid->visualRect(grid->model()->index(row, column));
+    if (!cell.isValid())
+        qFatal("grid row %d column %d is not on screen", row, column);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+}
+
+void CatalogueWindow::clickNotesPanel()
+{
+    QTest::mouseClick(form_->cxMemo1->viewport(), Qt::LeftButton, {}, QPoint(40, 40));
+}
+
+QStringList CatalogueWindow::listedKeys()
+{
+    QStringList out;
+    const catalogue::PgQuery& listing = form_->PgQVer;
+    const int column = listing.columnIndex(QStringLiteral("aplicatie"));
+    for (int r = 0; r < listing.recordCount(); ++r)
+        out << QString::fromUtf8(listing.result().text(r, column));
+    return out;
+}
+
+QStringList CatalogueWindow::listedTimes()
+{
+    QStringList out;
+    const catalogue::PgQuery& listing = form_->PgQVer;
+    const int column = listing.columnIndex(QStringLiteral("data_ver"));
+    for (int r = 0; r < listing.recordCount(); ++r)
+        out << QString::fromUtf8(listing.result().text(r, column));
+    return out;
+}
+
+QStringList CatalogueWindow::gridColumn(int column)
+{
+    QStringList out;
+    const QAbstractItemModel* model = form_->cxGrid1->model();
+    for (int r = 0; r < model->rowCount(); ++r)
+        out << model->index(r, column).data().toString();
+    return out;
+}
+
+int CatalogueWindow::gridCurrentRow()
+{
+    const QModelIndex current = form_->cxGrid1->currentIndex();
+    return current.isValid() ? current.row() : -1;
+}
+
+QList<QRadioButton*> CatalogueWindow::markedButtons()
+{
+    QList<QRadioButton*> out;
+    for (const app::SelectorRow& row : app::kSelectorRows) {
+        QRadioButton* button = form_.get()->*row.button;
+        if (button->font().bold() && button->font().underline())
+            out << button;
+    }
+    return out;
+}
+
+bool CatalogueWindow::everyButtonPlainOrMarked()
+{
+    for (const app::SelectorRow& row : app::kSelectorRows) {
+        const QFont font = (form_.get()->*row.button)->font();
+        if (!font.bold() || font.italic() || font.strikeOut())
+            return false;
+    }
+    return true;
+}
+
+QList<QRadioButton*> CatalogueWindow::checkedButtons()
+{
+    QList<QRadioButton*> out;
+    for (const app::SelectorRow& row : app::kSelectorRows) {
+        if ((form_.get()->*row.button)->isChecked())
+            out << form_.get()->*row.button;
+    }
+    return out;
+}
+
+} // namespace quorw::test

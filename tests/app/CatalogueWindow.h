@@ -1,0 +1,87 @@
+#pragma once
+
+// The real TForm1 on a throw-away catalogue, shown and active, with its
+// message boxes and cursor recorded instead of shown; and the gestures a user
+// makes on it, sent as real mouse events.
+
+#include "PgTestDatabase.h"
+#include "UiSeams.h"
+#include "Unit1.h"
+
+#include <QList>
+#include <QStringList>
+
+#include <memory>
+
+class QRadioButton;
+
+namespace quorw::test {
+
+class RecordingMessages final : public app::MessageBoxes {
+public:
+    void showMessage(const QString& text) override { messages << text; }
+    void showError(const QString& text) override { errors << text; }
+
+    QStringList messages;
+    QStringList errors;
+};
+
+class RecordingCursor final : public app::CursorControl {
+public:
+    void setCursor(app::ScreenCursor cursor) override
+    {
+        current = cursor;
+        changes << cursor;
+    }
+    app::ScreenCursor cursor() const override { return current; }
+
+    app::ScreenCursor current = app::ScreenCursor::Default;
+    QList<app::ScreenCursor> changes;
+};
+
+class PassingEventPump final : public app::EventPump {
+public:
+    void processMessages() override;
+};
+
+class CatalogueWindow {
+public:
+    // Shows the window (FormShow connects and lists the latest versions) and
+    // waits until it is the active window, so focus changes raise FocusIn.
+    explicit CatalogueWindow(const PgTestDatabase& db);
+    ~CatalogueWindow();
+
+    TForm1& form() { return *form_; }
+
+    // A left click on the button's indicator, as a user chooses it.
+    void choose(QRadioButton* button);
+    void choose(const QString& objectName);
+    QRadioButton* selectorButton(const QString& objectName);
+    void pressLatestVersions();
+    // A left click on the "Info versiune" button of a grid row.
+    void pressInfo(int row);
+    void clickCell(int row, int column);
+    void clickNotesPanel();
+
+    // Column values of the listing, in listing order (server text for data_ver).
+    QStringList listedKeys();
+    QStringList listedTimes();
+    // The grid's text of one column, as painted.
+    QStringList gridColumn(int column);
+    int gridCurrentRow();
+
+    // Every selector button whose font shows the marked style (bold and
+    // underlined); and whether any shows a style that is neither plain nor marked.
+    QList<QRadioButton*> markedButtons();
+    bool everyButtonPlainOrMarked();
+    QList<QRadioButton*> checkedButtons();
+
+    RecordingMessages messages;
+    RecordingCursor cursor;
+    PassingEventPump events;
+
+private:
+    std::unique_ptr<TForm1> form_;
+};
+
+} // namespace quorw::test

@@ -1,0 +1,340 @@
+// The module selector and the latest-versions button on the real window and
+// a real server: which key each button lists, the marked button, the
+// triggers, and a connection lost under a press.
+
+#include "CatalogueWindow.h"
+#include "ListingCaptions.h"
+#include "PgTestDatabase.h"
+#include "VersionsGrid.h"
+
+#include <QGroupBox>
+#include <QRadioButton>
+#include <QRandomGenerator>
+#include <QTest>
+
+#include <memory>
+
+using namespace quorw;
+using quorw::app::ScreenCursor;
+using quorw::test::CatalogueWindow;
+using quorw::test::PgTestDatabase;
+
+namespace {
+
+struct ExpectedButton {
+    const char* objectName;
+    const char* caption;
+    const char* key;
+};
+
+// The selector as a user knows it, top to bottom.
+const ExpectedButton kExpectedButtons[] = {
+    {"RadioButton23", "Field Sales", "Field_sales"},
+    {"RadioButton1", "Business Insight", "Insight"},
+    {"RadioButton2", "Customers", "Customers"},
+    {"RadioButton3", "Ledger", "Ledger"},
+    {"RadioButton4", "Treasury", "Treasury"},
+    {"RadioButton5", "Suppliers", "Suppliers"},
+    {"RadioButton6", "Asset Register", "Assets"},
+    {"RadioButton7", "Catalogs", "Catalogs"},
+    {"RadioButton8", "Vehicle Fleet", "VehicleFleet"},
+    {"RadioButton9", "Till", "Till"},
+    {"RadioButton10", "Costing", "Costing"},
+    {"RadioButton11", "Data Intake", "DataIntake"},
+    {"RadioButton12", "Manufacturing", "Manufacturing"},
+    {"RadioButton13", "Payroll", "Payroll"},
+    {"RadioButton22", "Maintenance", "Maintenance"},
+    {"RadioButton14", "Inventory", "Inventory"},
+    {"RadioButton15", "Administration", "AdminKit"},
+    {"RadioButton16", "Ledger Reports", "rpt_quor"},
+    {"RadioButton17", "Payroll Reports", "rpt_pay"},
+    {"RadioButton18", "Payroll Filings", "pay_fil"},
+    {"RadioButton19", "Shared DLLs", "dll_quor"},
+    {"RadioButton20", "Pg_dump", "pg_dump"},
+    {"RadioButton21", "Pg_restore", "pg_restore"},
+};
+
+QString olderVersionOf(int index) { return QStringLiteral("2016-01-%1 09:30:00").arg(index + 1, 2, 10, QLatin1Char('0')); }
+QString newerVersionOf(int index) { return QStringLiteral("2018-02-%1 17:45:30").arg(index + 1, 2, 10, QLatin1Char('0')); }
+
+// Two versions of every key, the newer stored first; and rows under each
+// caption and each upper-cased key, which only a wrong key would list.
+void insertEveryKey(PgTestDatabase& db)
+{
+    int index = 0;
+    for (const ExpectedButton& button : kExpectedButtons) {
+        const QString key = QString::fromUtf8(button.key);
+        db.insert(key, newerVersionOf(index), QStringLiteral("noua"), QByteArray("new"));
+        db.insert(key, olderVersionOf(index), QStringLiteral("veche"), QByteArray("old"));
+        for (const QString& decoy : {QString::fromUtf8(button.caption), key.toUpper()}) {
+            if (decoy != key)
+                db.insert(decoy, QStringLiteral("2020-01-01 00:00:00"), std::nullopt, QByteArray("x"));
+        }
+        ++index;
+    }
+}
+
+QString historyCaption(const QString& key) { return app::kHistoryCaptionPrefix + key; }
+
+} // namespace
+
+class SelectorTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<PgTestDatabase> everyKeyDb_;
+    std::unique_ptr<CatalogueWindow> everyKeyWindow_;
+
+private slots:
+    void initTestCase()
+    {
+        QUORW_REQUIRE_PG();
+        everyKeyDb_ = std::make_unique<PgTestDatabase>();
+        insertEveryKey(*everyKeyDb_);
+        everyKeyWindow_ = std::make_unique<CatalogueWindow>(*everyKeyDb_);
+    }
+
+    void cleanupTestCase()
+    {
+        everyKeyWindow_.reset();
+        everyKeyDb_.reset();
+    }
+
+    // One window for all rows: each choice starts from the one before.
+    void everyButtonListsItsOwnKey_data()
+    {
+        QTest::addColumn<QString>("objectName");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QStringList>("times");
+        int index = 0;
+        for (const ExpectedButton& b : kExpectedButtons) {
+            QTest::addRow("%s", b.caption) << QString::fromUtf8(b.objectName) << QString::fromUtf8(b.caption)
+                                           << QString::fromUtf8(b.key)
+                                           << QStringList{newerVersionOf(index), olderVersionOf(index)};
+            ++index;
+        }
+    }
+
+    void everyButtonListsItsOwnKey()
+    {
+        QFETCH(QString, objectName);
+        QFETCH(QString, caption);
+        QFETCH(QString, key);
+        QFETCH(QStringList, times);
+        CatalogueWindow& w = *everyKeyWindow_;
+        QRadioButton* button = w.selectorButton(objectName);
+        QCOMPARE(button->text(), caption);
+
+        const qsizetype cursorChanges = w.cursor.changes.size();
+        w.choose(button);
+
+        QCOMPARE(w.messages.errors, QStringList());
+        QCOMPARE(w.form().GroupBox2->title(), historyCaption(key));
+        QCOMPARE(w.listedKeys(), QStringList({key, key}));
+        QCOMPARE(w.listedTimes(), times);
+        QCOMPARE(w.gridColumn(0), QStringList({key, key}));
+        QCOMPARE(w.form().PgQVer.recNo(), 0);
+        QCOMPARE(w.gridCurrentRow(), 0);
+        QCOMPARE(w.markedButtons(), QList<QRadioButton*>{button});
+        QVERIFY(w.everyButtonPlainOrMarked());
+        QCOMPARE(w.checkedButtons(), QList<QRadioButton*>{button});
+        QCOMPARE(w.cursor.changes.mid(cursorChanges), QList<ScreenCursor>({ScreenCursor::HourGlass, ScreenCursor::Default}));
+    }
+
+    void exactlyTheLastChoiceIsMarked()
+    {
+        CatalogueWindow& w = *everyKeyWindow_;
+        QRandomGenerator random(20170308);
+        QRadioButton* last = nullptr;
+        for (int step = 0; step < 60; ++step) {
+            const int pick = random.bounded(int(std::size(kExpectedButtons)) + 1);
+            if (pick == int(std::size(kExpectedButtons))) {
+                w.pressLatestVersions();
+                last = nullptr;
+            } else {
+                last = w.selectorButton(QString::fromUtf8(kExpectedButtons[pick].objectName));
+                w.choose(last);
+            }
+            const QList<QRadioButton*> expected = last ? QList<QRadioButton*>{last} : QList<QRadioButton*>{};
+            QCOMPARE(w.markedButtons(), expected);
+            QCOMPARE(w.checkedButtons(), expected);
+            QVERIFY(w.everyButtonPlainOrMarked());
+        }
+        QCOMPARE(w.messages.errors, QStringList());
+    }
+
+    void latestVersionsButtonClearsTheSelectorAndListsAgain_data()
+    {
+        QTest::addColumn<QString>("objectName");
+        QTest::addColumn<QString>("key");
+        QTest::newRow("Maintenance, on becoming checked") << "RadioButton22" << "Maintenance";
+        QTest::newRow("Asset Register, on entering") << "RadioButton6" << "Assets";
+    }
+
+    void latestVersionsButtonClearsTheSelectorAndListsAgain()
+    {
+        QFETCH(QString, objectName);
+        QFETCH(QString, key);
+        PgTestDatabase db;
+        db.insert(QStringLiteral("Ledger"), QStringLiteral("2017-03-08 10:15:30"), std::nullopt, "a");
+        db.insert(key, QStringLiteral("2016-05-05 05:05:05"), std::nullopt, "b");
+        db.insert(key, QStringLiteral("2017-06-06 06:06:06"), std::nullopt, "c");
+        CatalogueWindow w(db);
+        QRadioButton* button = w.selectorButton(objectName);
+
+        w.choose(button);
+        QCOMPARE(w.listedKeys(), QStringList({key, key}));
+        db.insert(QStringLiteral("Ledger"), QStringLiteral("2019-07-01 07:30:00"), std::nullopt, "d");
+        const qsizetype cursorChanges = w.cursor.changes.size();
+
+        w.pressLatestVersions();
+        QCOMPARE(w.form().GroupBox2->title(), app::kLatestVersionsCaption);
+        QCOMPARE(w.checkedButtons(), QList<QRadioButton*>{});
+        QCOMPARE(w.markedButtons(), QList<QRadioButton*>{});
+        QVERIFY(w.everyButtonPlainOrMarked());
+        const QStringList latestKeys = key < QStringLiteral("Ledger") ? QStringList{key, QStringLiteral("Ledger")}
+                                                                      : QStringList{QStringLiteral("Ledger"), key};
+        QCOMPARE(w.listedKeys(), latestKeys);
+        QVERIFY(w.listedTimes().contains(QStringLiteral("2019-07-01 07:30:00")));
+        QCOMPARE(w.form().PgQVer.recNo(), 0);
+        QCOMPARE(w.cursor.changes.size(), cursorChanges);
+
+        // Pressed again in the same view: read anew.
+        db.insert(QStringLiteral("Ledger"), QStringLiteral("2020-01-02 03:04:05"), std::nullopt, "e");
+        w.pressLatestVersions();
+        QVERIFY(w.listedTimes().contains(QStringLiteral("2020-01-02 03:04:05")));
+
+        // The cleared button lists its history again when chosen.
+        w.choose(button);
+        QCOMPARE(w.listedKeys(), QStringList({key, key}));
+        QCOMPARE(w.markedButtons(), QList<QRadioButton*>{button});
+        QCOMPARE(w.form().GroupBox2->title(), historyCaption(key));
+        QCOMPARE(w.messages.errors, QStringList());
+    }
+
+    void choosingTheSameButtonAgainReloadsOnceItWasLeft_data()
+    {
+        QTest::addColumn<QString>("objectName");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("leaveBy"); // what takes the focus or the check away
+        QTest::newRow("Ledger, left for the grid") << "RadioButton3" << "Ledger" << "grid";
+        QTest::newRow("Maintenance, left for the grid") << "RadioButton22" << "Maintenance" << "grid";
+        QTest::newRow("Maintenance, left for another button") << "RadioButton22" << "Maintenance" << "Costing";
+    }
+
+    void choosingTheSameButtonAgainReloadsOnceItWasLeft()
+    {
+        QFETCH(QString, objectName);
+        QFETCH(QString, key);
+        QFETCH(QString, leaveBy);
+        PgTestDatabase db;
+        db.insert(key, QStringLiteral("2016-05-05 05:05:05"), std::nullopt, "a");
+        db.insert(QStringLiteral("Costing"), QStringLiteral("2016-05-05 05:05:05"), std::nullopt, "b");
+        CatalogueWindow w(db);
+        QRadioButton* button = w.selectorButton(objectName);
+
+        w.choose(button);
+        QCOMPARE(w.listedTimes(), QStringList({"2016-05-05 05:05:05"}));
+        db.insert(key, QStringLiteral("2017-06-06 06:06:06"), std::nullopt, "c");
+
+        // Still focused and checked: the press is no new choice.
+        w.choose(button);
+        QCOMPARE(w.listedTimes(), QStringList({"2016-05-05 05:05:05"}));
+
+        if (leaveBy == QStringLiteral("grid"))
+            w.clickCell(0, 0);
+        else
+            w.choose(QStringLiteral("RadioButton10"));
+        w.choose(button);
+
+        const bool reloads = !(objectName == QStringLiteral("RadioButton22") && leaveBy == QStringLiteral("grid"));
+        if (reloads) {
+            QCOMPARE(w.listedTimes(), QStringList({"2017-06-06 06:06:06", "2016-05-05 05:05:05"}));
+        } else {
+            // RadioButton22 runs on becoming checked, and it never stopped being so.
+            QCOMPARE(w.listedTimes(), QStringList({"2016-05-05 05:05:05"}));
+        }
+        QCOMPARE(w.markedButtons(), QList<QRadioButton*>{button});
+        QCOMPARE(w.form().GroupBox2->title(), historyCaption(key));
+        QCOMPARE(w.messages.errors, QStringList());
+    }
+
+    void keyWithoutVersionsGivesAnEmptyHistory()
+    {
+        PgTestDatabase db;
+        db.insert(QStringLiteral("Ledger"), QStringLiteral("2017-03-08 10:15:30"), std::nullopt, "a");
+        CatalogueWindow w(db);
+        QRadioButton* till = w.selectorButton(QStringLiteral("RadioButton9"));
+
+        w.choose(QStringLiteral("RadioButton3"));
+        w.choose(till);
+
+        QCOMPARE(w.form().GroupBox2->title(), historyCaption(QStringLiteral("Till")));
+        QVERIFY(w.form().PgQVer.active());
+        QCOMPARE(w.form().cxGrid1->model()->rowCount(), 0);
+        QCOMPARE(w.gridCurrentRow(), -1);
+        QCOMPARE(w.markedButtons(), QList<QRadioButton*>{till});
+        QCOMPARE(w.cursor.current, ScreenCursor::Default);
+        QCOMPARE(w.messages.errors, QStringList());
+    }
+
+    void lostConnectionDuringASelectorPress()
+    {
+        PgTestDatabase db;
+        db.insert(QStringLiteral("Ledger"), QStringLiteral("2017-03-08 10:15:30"), std::nullopt, "a");
+        db.insert(QStringLiteral("Costing"), QStringLiteral("2016-05-05 05:05:05"), std::nullopt, "b");
+        CatalogueWindow w(db);
+        QRadioButton* ledger = w.selectorButton(QStringLiteral("RadioButton3"));
+        QVERIFY(db.terminateBackends() >= 1);
+
+        w.choose(ledger);
+
+        QCOMPARE(w.messages.errors.size(), 1);
+        const QString error = w.messages.errors.front();
+        QVERIFY2(error.contains(QStringLiteral("terminat")) || error.contains(QStringLiteral("closed the connection")),
+                 qPrintable(error));
+        QVERIFY(error.endsWith(u'.'));
+        QVERIFY(w.cursor.changes.contains(ScreenCursor::HourGlass));
+        QCOMPARE(w.cursor.current, ScreenCursor::Default);
+        // What ran before the failed open stays: the new mark and caption, no rows.
+        QCOMPARE(w.markedButtons(), QList<QRadioButton*>{ledger});
+        QCOMPARE(w.form().GroupBox2->title(), historyCaption(QStringLiteral("Ledger")));
+        QCOMPARE(w.form().cxGrid1->model()->rowCount(), 0);
+
+        w.choose(QStringLiteral("RadioButton10"));
+        QCOMPARE(w.listedKeys(), QStringList({"Costing"}));
+        w.choose(ledger);
+        QCOMPARE(w.listedKeys(), QStringList({"Ledger"}));
+        QCOMPARE(w.messages.errors.size(), 1);
+        QCOMPARE(w.cursor.current, ScreenCursor::Default);
+    }
+
+    void lostConnectionDuringTheLatestVersionsPress()
+    {
+        PgTestDatabase db;
+        db.insert(QStringLiteral("Ledger"), QStringLiteral("2017-03-08 10:15:30"), std::nullopt, "a");
+        db.insert(QStringLiteral("Costing"), QStringLiteral("2016-05-05 05:05:05"), std::nullopt, "b");
+        CatalogueWindow w(db);
+        w.choose(QStringLiteral("RadioButton3"));
+        QVERIFY(db.terminateBackends() >= 1);
+
+        w.pressLatestVersions();
+
+        QCOMPARE(w.messages.errors.size(), 1);
+        const QString error = w.messages.errors.front();
+        QVERIFY2(error.contains(QStringLiteral("terminat")) || error.contains(QStringLiteral("closed the connection")),
+                 qPrintable(error));
+        QCOMPARE(w.cursor.current, ScreenCursor::Default);
+        QCOMPARE(w.form().GroupBox2->title(), app::kLatestVersionsCaption);
+        QCOMPARE(w.checkedButtons(), QList<QRadioButton*>{});
+        QCOMPARE(w.markedButtons(), QList<QRadioButton*>{});
+        QCOMPARE(w.form().cxGrid1->model()->rowCount(), 0);
+
+        w.pressLatestVersions();
+        QCOMPARE(w.listedKeys(), QStringList({"Costing", "Ledger"}));
+        QCOMPARE(w.messages.errors.size(), 1);
+    }
+};
+
+QTEST_MAIN(SelectorTest)
+#include "tst_selector.moc"
