@@ -1,0 +1,656 @@
+// The Download button on the real window, a real server and a real program
+// directory: what is written, what the user is told and in which order, the
+// bar, the select-all box, and the window after a run that went wrong.
+
+#include "PgTestDatabase.h"
+#include "PositionProgressBar.h"
+#include "UiSeams.h"
+#include "Unit1.h"
+#include "VersionsGrid.h"
+
+#include "CatalogueQueries.h"
+#include "InstallPackage.h"
+#include "PackageRun.h"
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <functional>
+#include <memory>
+
+using namespace quorw;
+using quorw::app::ScreenCursor;
+using quorw::test::PgTestDatabase;
+
+namespace {
+
+const QString kCompletion = QStringLiteral("Download efectuat!");
+const QString kInUse = QString::fromUtf8(install::kInUseMessage.data(),
+                                         qsizetype(install::kInUseMessage.size()));
+const QString kStartFailed = QStringLiteral("Error!");
+const QString kSelectionPrompt = QStringLiteral("Selectati o aplicatie sau un fisier din grid!");
+
+// A self-extracting package as the POSIX backend starts it: it ends a little
+// later and leaves a marker behind, so a message can tell whether it came
+// before or after the package's end.
+const QByteArray kSelfExtracting = "#!/bin/sh\nsleep 0.3\necho done > marker\n";
+const QByteArray kSlowSelfExtracting = "#!/bin/sh\nsleep 3\necho done > marker\n";
+const QByteArray kNotAProgram = "not a program\n";
+
+struct Version {
+    QString key;
+    QString time;
+    QByteArray package;
+};
+
+// The window's seams in one log, so the order of what the user sees is one
+// list: "cursor:hourglass", "status:Se face download la: Ledger",
+// "message:Download efectuat!", "error:...".
+class SeamRecorder final : public app::MessageBoxes, public app::CursorControl, public app::EventPump {
+public:
+    void showMessage(const QString& text) override
+    {
+        log << QStringLiteral("message:") + text;
+        messages << text;
+        if (onMessage)
+            onMessage(text);
+    }
+    void showError(const QString& text) override
+    {
+        log << QStringLiteral("error:") + text;
+        errors << text;
+    }
+    void setCursor(ScreenCursor cursor) override
+    {
+        current = cursor;
+        log << (cursor == ScreenCursor::HourGlass ? QStringLiteral("cursor:hourglass")
+                                                  : QStringLiteral("cursor:default"));
+    }
+    ScreenCursor cursor() const override { return current; }
+    void processMessages() override
+    {
+        ++pumps;
+        if (onPump)
+            onPump();
+        QCoreApplication::processEvents();
+    }
+
+    QStringList log;
+    QStringList messages;
+    QStringList errors;
+    ScreenCursor current = ScreenCursor::Default;
+    int pumps = 0;
+    std::function<void()> onPump;
+    std::function<void(const QString&)> onMessage;
+};
+
+// A program directory that is the current directory while it lives.
+class ProgramDirectory {
+public:
+    ProgramDirectory() : previous_(QDir::currentPath())
+    {
+        if (!dir_.isValid() || !QDir::setCurrent(dir_.path()))
+            qFatal("no temporary program directory");
+    }
+    ~ProgramDirectory() { QDir::setCurrent(previous_); }
+
+    QString path(const QString& name) const { return dir_.filePath(name); }
+    bool exists(const QString& name) const { return QFile::exists(path(name)); }
+    QByteArray read(const QString& name) const
+    {
+        QFile file(path(name));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+    }
+    void write(const QString& name, const QByteArray& content) const
+    {
+        QFile file(path(name));
+        if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
+            qFatal("cannot write %s", qPrintable(name));
+    }
+    QStringList entries() const
+    {
+        return QDir(dir_.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
+                                           QDir::Name);
+    }
+
+private:
+    QString previous_;
+    QTemporaryDir dir_;
+};
+
+// The real window, shown on a catalogue holding `versions`, listing the
+// latest versions; status texts and bar values are recorded as they change.
+class DownloadWindow {
+public:
+    explicit DownloadWindow(const QList<Version>& versions)
+    {
+        for (const Version& v : versions)
+            db.insert(v.key, v.time, QStringLiteral("note"), v.package);
+        form = std::make_unique<TForm1>(app::UiSeams{seams, seams, seams},
+                                        [settings = db.settings()] { return settings; });
+        form->show();
+        if (!QTest::qWaitForWindowExposed(form.get()))
+            qFatal("the window did not show");
+        QObject::connect(form->StatusBar1, &QStatusBar::messageChanged, form.get(),
+                         [this](const QString& text) { seams.log << QStringLiteral("status:") + text; });
+        QObject::connect(form->cxProgressBar1, &QProgressBar::valueChanged, form.get(),
+                         [this](int value) { barValues << value; });
+    }
+
+    void showHistory(const QString& key)
+    {
+        form->PgQVer.setSql(catalogue::kHistorySql);
+        form->PgQVer.setParam(QStringLiteral("p_aplicatie"), key);
+        form->PgQVer.open();
+    }
+
+    QStringList listedKeys() const
+    {
+        QStringList keys;
+        const catalogue::PgQuery& listing = form->PgQVer;
+        const int column = listing.columnIndex(QStringLiteral("aplicatie"));
+        for (int r = 0; r < listing.recordCount(); ++r)
+            keys << QString::fromUtf8(listing.result().text(r, column));
+        return keys;
+    }
+
+    void selectRow(const QString& key)
+    {
+        const int row = int(listedKeys().indexOf(key));
+        if (row < 0)
+            qFatal("%s is not listed", qPrintable(key));
+        form->PgQVer.setRecNo(row);
+    }
+
+    QString currentKey() const { return form->PgQVeraplicatie.asString(); }
+
+    // Ticks the box with the mouse, as the user does.
+    void tickSelectAll() { QTest::mouseClick(form->CheckBox1, Qt::LeftButton, {}, QPoint(6, 8)); }
+
+    // The button's own click, through the window's wiring and error report.
+    void pressDownload()
+    {
+        seams.log.clear();
+        barValues.clear();
+        form->cxButton1->click();
+    }
+
+    bool inputHeldBack()
+    {
+        QSignalSpy clicked(form->cxButton2, &QPushButton::clicked);
+        QTest::mouseClick(form->cxButton2, Qt::LeftButton);
+        return clicked.isEmpty();
+    }
+
+    ProgramDirectory programDirectory;
+    PgTestDatabase db;
+    SeamRecorder seams;
+    QList<int> barValues;
+    std::unique_ptr<TForm1> form;
+};
+
+QList<int> oneToHundredThenZero()
+{
+    QList<int> values;
+    for (int i = 1; i <= 100; ++i)
+        values << i;
+    return values << 0;
+}
+
+QStringList singleRowLog(const QString& key, const QStringList& messages)
+{
+    QStringList log{QStringLiteral("cursor:hourglass"), QStringLiteral("status:Se face download la: ") + key};
+    for (const QString& m : messages)
+        log << QStringLiteral("message:") + m;
+    return log << QStringLiteral("status:") << QStringLiteral("cursor:default");
+}
+
+// Positions the bar took, each once, in order.
+QList<double> distinct(const QList<double>& positions)
+{
+    QList<double> out;
+    for (double p : positions)
+        if (out.isEmpty() || !qFuzzyCompare(out.back() + 1.0, p + 1.0))
+            out << p;
+    return out;
+}
+
+} // namespace
+
+class DownloadRunTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void singleRowRun_data();
+    void singleRowRun();
+    void selfExtractingMessageComesAfterThePackage();
+    void selectAllOverThreeRows();
+    void selectAllOverOnePackagesHistory();
+    void selectAllGoesOnPastATargetThatCannotBeReplaced();
+    void emptyListing_data();
+    void emptyListing();
+    void versionRemovedAfterTheListingWasRead_data();
+    void versionRemovedAfterTheListingWasRead();
+    void connectionLostInTheMiddleOfSelectAll();
+    void inputIsHeldBackDuringARun_data();
+    void inputIsHeldBackDuringARun();
+    void closingDuringSelectAllFinishesThePackageInHand();
+    void closingDuringAPackageWaitEndsTheWait();
+};
+
+void DownloadRunTest::singleRowRun_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<bool>("targetBlocked");
+    QTest::addColumn<QStringList>("messages");
+    QTest::addColumn<bool>("written");
+
+    QTest::newRow("plain package") << "Ledger" << false << QStringList{kCompletion} << true;
+    QTest::newRow("Field_sales ends quietly") << "Field_sales" << false << QStringList{} << true;
+    QTest::newRow("pg_dump like a module") << "pg_dump" << false << QStringList{kCompletion} << true;
+    QTest::newRow("unknown key: fetched, nothing else") << "Fleet2020" << false << QStringList{} << false;
+    // A directory in the way cannot be replaced, for any user: the in-use
+    // message takes the completion message's place.
+    QTest::newRow("target cannot be replaced") << "Ledger" << true << QStringList{kInUse} << false;
+}
+
+void DownloadRunTest::singleRowRun()
+{
+    QUORW_REQUIRE_PG();
+    QFETCH(QString, key);
+    QFETCH(bool, targetBlocked);
+    QFETCH(QStringList, messages);
+    QFETCH(bool, written);
+
+    const QByteArray package = QByteArray("MZ\x00\x01\xff", 5) + " package of " + key.toUtf8();
+    DownloadWindow w({{QStringLiteral("Customers"), QStringLiteral("2017-01-01 10:00:00"), "other"},
+                      {key, QStringLiteral("2017-03-08 10:15:30.123456"), package},
+                      {key, QStringLiteral("2016-01-01 09:00:00"), "older"}});
+    w.programDirectory.write(QStringLiteral("Ledger.exe"), "old build");
+    if (targetBlocked) {
+        QVERIFY(QDir::current().remove(QStringLiteral("Ledger.exe")));
+        QVERIFY(QDir::current().mkpath(QStringLiteral("Ledger.exe/inside")));
+    }
+    const QStringList before = w.programDirectory.entries();
+    w.selectRow(key);
+
+    w.pressDownload();
+
+    QCOMPARE(w.seams.log, singleRowLog(key, messages));
+    QCOMPARE(w.barValues, oneToHundredThenZero());
+    QCOMPARE(w.form->StatusBar1->currentMessage(), QString());
+    QCOMPARE(w.form->cxProgressBar1->position(), 0.0);
+    if (written)
+        QCOMPARE(w.programDirectory.read(key + ".exe"), package);
+    else if (targetBlocked)
+        QVERIFY(w.programDirectory.exists(QStringLiteral("Ledger.exe/inside")));
+    else
+        QCOMPARE(w.programDirectory.entries(), before);
+    // The listing stays on the row that was downloaded; the box is untouched.
+    QCOMPARE(w.currentKey(), key);
+    QCOMPARE(w.form->PgQVer.recNo(), int(w.listedKeys().indexOf(key)));
+    QVERIFY(!w.form->CheckBox1->isChecked());
+    QVERIFY(!w.form->PgQDownload.active());
+    QVERIFY(!w.inputHeldBack());
+}
+
+void DownloadRunTest::selfExtractingMessageComesAfterThePackage()
+{
+    QUORW_REQUIRE_PG();
+    struct Case {
+        QByteArray package;
+        QStringList messages;
+        bool markerAtCompletion;
+    };
+    const Case cases[] = {
+        {kSelfExtracting, {kCompletion}, true},
+        {kNotAProgram, {kStartFailed, kCompletion}, false},
+    };
+    for (const Case& c : cases) {
+        DownloadWindow w({{QStringLiteral("dll_quor"), QStringLiteral("2017-05-05 12:00:00"), c.package}});
+        bool markerAtCompletion = false;
+        w.seams.onMessage = [&](const QString& text) {
+            if (text == kCompletion)
+                markerAtCompletion = w.programDirectory.exists(QStringLiteral("marker"));
+        };
+        w.selectRow(QStringLiteral("dll_quor"));
+
+        w.pressDownload();
+
+        QCOMPARE(w.seams.messages, c.messages);
+        QCOMPARE(markerAtCompletion, c.markerAtCompletion);
+        QCOMPARE(w.programDirectory.read(QStringLiteral("dll_quor.exe")), c.package);
+        QCOMPARE(w.seams.log.back(), QStringLiteral("cursor:default"));
+        QVERIFY(!install::PackageRunInProgress());
+    }
+}
+
+void DownloadRunTest::selectAllOverThreeRows()
+{
+    QUORW_REQUIRE_PG();
+    DownloadWindow w({{QStringLiteral("Customers"), QStringLiteral("2017-01-01 10:00:00"), "customers"},
+                      {QStringLiteral("Ledger"), QStringLiteral("2017-03-08 10:15:30.123456"), "ledger"},
+                      {QStringLiteral("Ledger"), QStringLiteral("2016-03-08 10:15:30"), "old ledger"},
+                      {QStringLiteral("Treasury"), QStringLiteral("2017-02-27 15:48:20.66"), "treasury"}});
+    w.programDirectory.write(QStringLiteral("Ledger.exe"), "old build");
+    const QStringList listed = w.listedKeys();
+    QCOMPARE(listed.size(), 3);
+    w.selectRow(listed.last());
+    w.tickSelectAll();
+    QVERIFY(w.form->CheckBox1->isChecked());
+    QVERIFY(w.form->Image2->isVisible());
+
+    // What the window shows each time it handles its events: the bar, the
+    // status text, and which packages are in the program directory.
+    QList<double> positions;
+    QStringList statusWhileFetching;
+    w.seams.onPump = [&] {
+        positions << w.form->cxProgressBar1->position();
+        if (!w.form->StatusBar1->currentMessage().isEmpty())
+            statusWhileFetching << w.form->StatusBar1->currentMessage();
+    };
+
+    w.pressDownload();
+
+    QCOMPARE(w.seams.messages, QStringList{kCompletion});
+    QCOMPARE(w.seams.errors, QStringList());
+    const QList<double> seen = distinct(positions);
+    QCOMPARE(seen.size(), 4);
+    QCOMPARE(seen[0], 0.0);
+    QVERIFY2(qAbs(seen[1] - 100.0 / 3) < 1e-9, qPrintable(QString::number(seen[1])));
+    QVERIFY2(qAbs(seen[2] - 200.0 / 3) < 1e-9, qPrintable(QString::number(seen[2])));
+    QVERIFY2(qAbs(seen[3] - 100.0) < 1e-9, qPrintable(QString::number(seen[3])));
+    QCOMPARE(w.form->cxProgressBar1->value(), 100);
+    for (const QString& key : listed)
+        QVERIFY2(w.seams.log.contains(QStringLiteral("status:Se face download la: ") + key), qPrintable(key));
+    QCOMPARE(w.programDirectory.read(QStringLiteral("Customers.exe")), QByteArray("customers"));
+    QCOMPARE(w.programDirectory.read(QStringLiteral("Ledger.exe")), QByteArray("ledger"));
+    QCOMPARE(w.programDirectory.read(QStringLiteral("Treasury.exe")), QByteArray("treasury"));
+    // The listing was run again and shows its first row; the box asks afresh.
+    QCOMPARE(w.form->PgQVer.recNo(), 0);
+    QCOMPARE(w.currentKey(), listed.first());
+    QVERIFY(!w.form->CheckBox1->isChecked());
+    QVERIFY(!w.form->Image2->isVisible());
+    QCOMPARE(w.form->StatusBar1->currentMessage(), QString());
+    QVERIFY(!w.seams.log.contains(QStringLiteral("cursor:hourglass")));
+    QCOMPARE(w.seams.log.back(), QStringLiteral("cursor:default"));
+    QVERIFY(!w.inputHeldBack());
+}
+
+void DownloadRunTest::selectAllOverOnePackagesHistory()
+{
+    QUORW_REQUIRE_PG();
+    DownloadWindow w({{QStringLiteral("rpt_pay"), QStringLiteral("2016-01-01 08:00:00"), "#!/bin/sh\necho oldest >> order\n"},
+                      {QStringLiteral("rpt_pay"), QStringLiteral("2018-01-01 08:00:00"), "#!/bin/sh\necho newest >> order\n"},
+                      {QStringLiteral("rpt_pay"), QStringLiteral("2017-01-01 08:00:00"), "#!/bin/sh\necho middle >> order\n"},
+                      {QStringLiteral("Ledger"), QStringLiteral("2017-01-01 08:00:00"), "ledger"}});
+    w.showHistory(QStringLiteral("rpt_pay"));
+    QCOMPARE(w.listedKeys().size(), 3);
+    w.tickSelectAll();
+
+    w.pressDownload();
+
+    QCOMPARE(w.seams.messages, QStringList{kCompletion});
+    // Newest first, each package run in turn; the oldest, written last, stays.
+    QCOMPARE(w.programDirectory.read(QStringLiteral("order")), QByteArray("newest\nmiddle\noldest\n"));
+    QCOMPARE(w.programDirectory.read(QStringLiteral("rpt_pay.exe")),
+             QByteArray("#!/bin/sh\necho oldest >> order\n"));
+    QVERIFY(!w.programDirectory.exists(QStringLiteral("Ledger.exe")));
+    QCOMPARE(w.listedKeys().size(), 3);
+    QCOMPARE(w.form->PgQVer.sql(), catalogue::kHistorySql);
+}
+
+void DownloadRunTest::selectAllGoesOnPastATargetThatCannotBeReplaced()
+{
+    QUORW_REQUIRE_PG();
+    DownloadWindow w({{QStringLiteral("Customers"), QStringLiteral("2017-01-01 10:00:00"), "customers"},
+                      {QStringLiteral("Ledger"), QStringLiteral("2017-03-08 10:15:30"), "ledger"},
+                      {QStringLiteral("Treasury"), QStringLiteral("2017-02-27 15:48:20"), "treasury"}});
+    QVERIFY(QDir::current().mkpath(QStringLiteral("Ledger.exe/inside")));
+    w.tickSelectAll();
+
+    w.pressDownload();
+
+    QCOMPARE(w.seams.messages, (QStringList{kInUse, kCompletion}));
+    QVERIFY(w.programDirectory.exists(QStringLiteral("Ledger.exe/inside")));
+    QCOMPARE(w.programDirectory.read(QStringLiteral("Customers.exe")), QByteArray("customers"));
+    QCOMPARE(w.programDirectory.read(QStringLiteral("Treasury.exe")), QByteArray("treasury"));
+    QVERIFY(!w.form->CheckBox1->isChecked());
+}
+
+void DownloadRunTest::emptyListing_data()
+{
+    QTest::addColumn<bool>("selectAll");
+    QTest::addColumn<QStringList>("log");
+
+    QTest::newRow("single row: the prompt")
+        << false
+        << QStringList{QStringLiteral("cursor:hourglass"), QStringLiteral("message:") + kSelectionPrompt,
+                       QStringLiteral("cursor:default")};
+    QTest::newRow("select all: done at once")
+        << true << QStringList{QStringLiteral("message:") + kCompletion, QStringLiteral("cursor:default")};
+}
+
+void DownloadRunTest::emptyListing()
+{
+    QUORW_REQUIRE_PG();
+    QFETCH(bool, selectAll);
+    QFETCH(QStringList, log);
+
+    DownloadWindow w({});
+    QCOMPARE(w.form->PgQVer.recordCount(), 0);
+    if (selectAll)
+        w.tickSelectAll();
+
+    w.pressDownload();
+
+    QCOMPARE(w.seams.log, log);
+    QCOMPARE(w.programDirectory.entries(), QStringList());
+    QVERIFY(!w.form->CheckBox1->isChecked());
+    QVERIFY(!w.form->Image2->isVisible());
+}
+
+void DownloadRunTest::versionRemovedAfterTheListingWasRead_data()
+{
+    QTest::addColumn<bool>("selectAll");
+    QTest::addColumn<QStringList>("messages");
+
+    const QString vanished = QStringLiteral("Versiunea Ledger din 08.03.2017 10:15:30 nu mai exista in catalog!");
+    QTest::newRow("single row") << false << QStringList{vanished};
+    QTest::newRow("select all goes on") << true << QStringList{vanished, kCompletion};
+}
+
+void DownloadRunTest::versionRemovedAfterTheListingWasRead()
+{
+    QUORW_REQUIRE_PG();
+    QFETCH(bool, selectAll);
+    QFETCH(QStringList, messages);
+
+    DownloadWindow w({{QStringLiteral("Customers"), QStringLiteral("2017-01-01 10:00:00"), "customers"},
+                      {QStringLiteral("Ledger"), QStringLiteral("2017-03-08 10:15:30.25"), "ledger"},
+                      {QStringLiteral("Treasury"), QStringLiteral("2017-02-27 15:48:20"), "treasury"}});
+    w.programDirectory.write(QStringLiteral("Ledger.exe"), "old build");
+    w.selectRow(QStringLiteral("Ledger"));
+    w.db.exec(QStringLiteral("delete from ver where aplicatie = 'Ledger'"));
+    if (selectAll)
+        w.tickSelectAll();
+
+    w.pressDownload();
+
+    QCOMPARE(w.seams.messages, messages);
+    QCOMPARE(w.seams.errors, QStringList());
+    QCOMPARE(w.programDirectory.read(QStringLiteral("Ledger.exe")), QByteArray("old build"));
+    QCOMPARE(w.programDirectory.exists(QStringLiteral("Treasury.exe")), selectAll);
+    QCOMPARE(w.programDirectory.exists(QStringLiteral("Customers.exe")), selectAll);
+}
+
+void DownloadRunTest::connectionLostInTheMiddleOfSelectAll()
+{
+    QUORW_REQUIRE_PG();
+    DownloadWindow w({{QStringLiteral("Customers"), QStringLiteral("2017-01-01 10:00:00"), "customers"},
+                      {QStringLiteral("Ledger"), QStringLiteral("2017-03-08 10:15:30"), "ledger"},
+                      {QStringLiteral("Treasury"), QStringLiteral("2017-02-27 15:48:20"), "treasury"}});
+    QCOMPARE(w.listedKeys().first(), QStringLiteral("Customers"));
+    w.tickSelectAll();
+    int terminated = 0;
+    w.seams.onPump = [&] {
+        if (terminated == 0 && w.programDirectory.exists(QStringLiteral("Customers.exe")))
+            terminated = w.db.terminateBackends();
+    };
+
+    w.pressDownload();
+
+    QVERIFY(terminated >= 1);
+    QCOMPARE(w.seams.errors.size(), 1);
+    QCOMPARE(w.seams.messages, QStringList());
+    QCOMPARE(w.programDirectory.read(QStringLiteral("Customers.exe")), QByteArray("customers"));
+    QVERIFY(!w.programDirectory.exists(QStringLiteral("Ledger.exe")));
+    QVERIFY(!w.programDirectory.exists(QStringLiteral("Treasury.exe")));
+    // The run stopped where it failed, but the window is the user's again.
+    QCOMPARE(w.seams.current, ScreenCursor::Default);
+    QCOMPARE(w.form->StatusBar1->currentMessage(), QString());
+    QVERIFY(!w.form->PgQDownload.active());
+    QVERIFY(w.form->CheckBox1->isChecked());
+    QVERIFY(!w.inputHeldBack());
+    w.tickSelectAll();
+    QVERIFY(!w.form->CheckBox1->isChecked());
+
+    // The next press connects again and installs.
+    w.seams.onPump = nullptr;
+    w.selectRow(QStringLiteral("Treasury"));
+    w.pressDownload();
+    QCOMPARE(w.seams.messages, (QStringList{kCompletion}));
+    QCOMPARE(w.seams.errors.size(), 1);
+    QCOMPARE(w.programDirectory.read(QStringLiteral("Treasury.exe")), QByteArray("treasury"));
+}
+
+void DownloadRunTest::inputIsHeldBackDuringARun_data()
+{
+    QTest::addColumn<bool>("selectAll");
+    // Single row: the events come while the self-extracting package is
+    // waited for; select all: while the run handles events between rows.
+    QTest::newRow("single row, package wait") << false;
+    QTest::newRow("select all, between rows") << true;
+}
+
+void DownloadRunTest::inputIsHeldBackDuringARun()
+{
+    QUORW_REQUIRE_PG();
+    QFETCH(bool, selectAll);
+
+    DownloadWindow w({{QStringLiteral("dll_quor"), QStringLiteral("2017-05-05 12:00:00"), kSelfExtracting},
+                      {QStringLiteral("Ledger"), QStringLiteral("2017-03-08 10:15:30"), "ledger"},
+                      {QStringLiteral("Ledger"), QStringLiteral("2016-03-08 10:15:30"), "old ledger"}});
+    w.selectRow(QStringLiteral("dll_quor"));
+    if (selectAll)
+        w.tickSelectAll();
+    const int rowBefore = w.form->PgQVer.recNo();
+
+    // Another window (a message box, say) keeps its input during the run.
+    QPushButton otherWindow(QStringLiteral("OK"));
+    otherWindow.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&otherWindow));
+
+    QSignalSpy downloadClicks(w.form->cxButton1, &QPushButton::clicked);
+    QSignalSpy latestClicks(w.form->cxButton2, &QPushButton::clicked);
+    QSignalSpy otherClicks(&otherWindow, &QPushButton::clicked);
+    bool gesturesMade = false;
+    w.seams.onPump = [&] {
+        if (gesturesMade)
+            return;
+        gesturesMade = true;
+        TForm1& f = *w.form;
+        QTest::mouseClick(f.cxButton1, Qt::LeftButton);
+        QTest::mouseClick(f.cxButton2, Qt::LeftButton);
+        QTest::mouseClick(f.RadioButton3, Qt::LeftButton, {}, QPoint(6, f.RadioButton3->height() / 2));
+        QTest::keyClick(f.cxGrid1, Qt::Key_Down);
+        QTest::keyClick(f.cxGrid1, Qt::Key_End);
+        QTest::mouseClick(&otherWindow, Qt::LeftButton);
+    };
+
+    w.pressDownload();
+
+    QVERIFY(gesturesMade);
+    QCOMPARE(downloadClicks.size(), 1); // the press that started the run
+    QCOMPARE(latestClicks.size(), 0);
+    QCOMPARE(otherClicks.size(), 1);
+    QVERIFY(!w.form->RadioButton3->isChecked());
+    QCOMPARE(w.form->PgQVer.sql(), catalogue::kLatestVersionsSql);
+    if (!selectAll)
+        QCOMPARE(w.form->PgQVer.recNo(), rowBefore);
+    QCOMPARE(w.seams.errors, QStringList());
+    QCOMPARE(w.seams.messages, QStringList{kCompletion});
+    QCOMPARE(w.programDirectory.read(QStringLiteral("dll_quor.exe")), kSelfExtracting);
+
+    // Once the run is over the same gestures reach the window again.
+    QVERIFY(!w.inputHeldBack());
+    QTest::mouseClick(w.form->cxButton1, Qt::LeftButton);
+    QCOMPARE(downloadClicks.size(), 2);
+}
+
+void DownloadRunTest::closingDuringSelectAllFinishesThePackageInHand()
+{
+    QUORW_REQUIRE_PG();
+    DownloadWindow w({{QStringLiteral("Customers"), QStringLiteral("2017-01-01 10:00:00"), "customers"},
+                      {QStringLiteral("Ledger"), QStringLiteral("2017-03-08 10:15:30"), "ledger"},
+                      {QStringLiteral("Treasury"), QStringLiteral("2017-02-27 15:48:20"), "treasury"}});
+    QCOMPARE(w.listedKeys().first(), QStringLiteral("Customers"));
+    w.tickSelectAll();
+    bool closeRequested = false;
+    bool closedAtOnce = true;
+    w.seams.onPump = [&] {
+        if (!closeRequested && w.programDirectory.exists(QStringLiteral("Customers.exe"))) {
+            closeRequested = true;
+            closedAtOnce = w.form->close();
+        }
+    };
+
+    w.pressDownload();
+
+    QVERIFY(closeRequested);
+    QVERIFY(!closedAtOnce);
+    QCOMPARE(w.programDirectory.read(QStringLiteral("Customers.exe")), QByteArray("customers"));
+    QVERIFY(!w.programDirectory.exists(QStringLiteral("Ledger.exe")));
+    QVERIFY(!w.programDirectory.exists(QStringLiteral("Treasury.exe")));
+    QCOMPARE(w.seams.messages, QStringList());
+    QCOMPARE(w.seams.errors, QStringList());
+    QCOMPARE(w.seams.log.back(), QStringLiteral("cursor:default"));
+    QTRY_VERIFY(!w.form->isVisible());
+}
+
+void DownloadRunTest::closingDuringAPackageWaitEndsTheWait()
+{
+    QUORW_REQUIRE_PG();
+    DownloadWindow w({{QStringLiteral("dll_quor"), QStringLiteral("2017-05-05 12:00:00"), kSlowSelfExtracting}});
+    w.selectRow(QStringLiteral("dll_quor"));
+    bool closeRequested = false;
+    w.seams.onPump = [&] {
+        if (!closeRequested && install::PackageRunInProgress()) {
+            closeRequested = true;
+            w.form->close();
+        }
+    };
+    QElapsedTimer clock;
+    clock.start();
+
+    w.pressDownload();
+
+    QVERIFY(closeRequested);
+    QVERIFY2(clock.elapsed() < 2500, "the wait went on after the close");
+    QVERIFY(!w.programDirectory.exists(QStringLiteral("marker")));
+    QCOMPARE(w.programDirectory.read(QStringLiteral("dll_quor.exe")), kSlowSelfExtracting);
+    QTRY_VERIFY(!w.form->isVisible());
+}
+
+QTEST_MAIN(DownloadRunTest)
+#include "tst_download_run.moc"
