@@ -1,6 +1,7 @@
 #include "Unit1.h"
 
 #include "GridListingModel.h"
+#include "ListingCaptions.h"
 #include "PositionProgressBar.h"
 #include "SelectorTable.h"
 #include "VersionsGrid.h"
@@ -40,8 +41,6 @@ constexpr int kStatusBarHeight = 20;
 constexpr int kProgressBarLeft = 296;
 constexpr int kProgressBarWidth = 394;
 constexpr int kProgressBarRightGap = kClientWidth - kProgressBarLeft - kProgressBarWidth;
-
-const QString kLatestVersionsCaption = QStringLiteral(" Ultimele versiuni de aplicatii si fisiere");
 
 QString instructionText()
 {

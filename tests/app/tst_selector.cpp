@@ -259,6 +259,28 @@ private slots:
         QCOMPARE(w.messages.errors, QStringList());
     }
 
+    void arrowKeysChooseTheNextButton()
+    {
+        PgTestDatabase db;
+        db.insert(QStringLiteral("Ledger"), QStringLiteral("2017-03-08 10:15:30"), std::nullopt, "a");
+        db.insert(QStringLiteral("Treasury"), QStringLiteral("2016-05-05 05:05:05"), std::nullopt, "b");
+        CatalogueWindow w(db);
+        QRadioButton* ledger = w.selectorButton(QStringLiteral("RadioButton3"));
+        QRadioButton* treasury = w.selectorButton(QStringLiteral("RadioButton4"));
+        w.choose(ledger);
+
+        QTest::keyClick(ledger, Qt::Key_Down);
+
+        QCOMPARE(w.listedKeys(), QStringList({"Treasury"}));
+        QCOMPARE(w.markedButtons(), QList<QRadioButton*>{treasury});
+        QCOMPARE(w.checkedButtons(), QList<QRadioButton*>{treasury});
+        QCOMPARE(w.form().GroupBox2->title(), historyCaption(QStringLiteral("Treasury")));
+
+        QTest::keyClick(treasury, Qt::Key_Up);
+        QCOMPARE(w.listedKeys(), QStringList({"Ledger"}));
+        QCOMPARE(w.markedButtons(), QList<QRadioButton*>{ledger});
+    }
+
     void keyWithoutVersionsGivesAnEmptyHistory()
     {
         PgTestDatabase db;
