@@ -1,0 +1,52 @@
+// Stands in for a self-extracting package. Started with no arguments, it
+// reads what to do from test-package.txt in its working directory, one step
+// a line:
+//   write <relative path> <text>   creates the file (and its folders)
+//   sleep <milliseconds>
+//   exit <code>
+// and first records its working directory and argument count in
+// test-package-ran.txt, so a test can see how the shell started it.
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+int main(int argc, char**)
+{
+    namespace fs = std::filesystem;
+    {
+        std::ofstream ran("test-package-ran.txt", std::ios::binary);
+        ran << fs::current_path().string() << '\n' << argc << '\n';
+    }
+
+    std::ifstream steps("test-package.txt");
+    std::string line;
+    while (std::getline(steps, line)) {
+        std::istringstream step(line);
+        std::string verb;
+        step >> verb;
+        if (verb == "write") {
+            std::string relative, text;
+            step >> relative;
+            std::getline(step >> std::ws, text);
+            const fs::path file = fs::path(relative).make_preferred();
+            if (file.has_parent_path())
+                fs::create_directories(file.parent_path());
+            std::ofstream(file, std::ios::binary) << text;
+        } else if (verb == "sleep") {
+            unsigned long milliseconds = 0;
+            step >> milliseconds;
+            Sleep(milliseconds);
+        } else if (verb == "exit") {
+            unsigned long code = 0;
+            step >> code;
+            ExitProcess(static_cast<UINT>(code));
+        }
+    }
+    return 0;
+}

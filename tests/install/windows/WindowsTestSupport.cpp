@@ -1,0 +1,100 @@
+#include "WindowsTestSupport.h"
+
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+
+#include <atomic>
+
+namespace quorw::install::test::windows {
+
+namespace {
+
+std::wstring UniqueEventName(const wchar_t* stem)
+{
+    static std::atomic<unsigned> counter{0};
+    return std::wstring(L"Local\\") + stem + L"-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+           std::to_wstring(counter.fetch_add(1));
+}
+
+BOOL CALLBACK AnswerDialogOfThisProcess(HWND window, LPARAM)
+{
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    wchar_t className[16] = {};
+    GetClassNameW(window, className, 16);
+    if (owner == GetCurrentProcessId() && std::wstring(className) == L"#32770")
+        PostMessageW(window, WM_COMMAND, IDOK, 0);
+    return TRUE;
+}
+
+} // namespace
+
+fs::path HelperProgram(const std::wstring& fileName)
+{
+    std::wstring self(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length = GetModuleFileNameW(nullptr, self.data(), static_cast<DWORD>(self.size()));
+        if (length < self.size()) {
+            self.resize(length);
+            break;
+        }
+        self.resize(self.size() * 2);
+    }
+    return fs::path(self).parent_path() / fileName;
+}
+
+FileHeldByAnotherProcess::FileHeldByAnotherProcess(const fs::path& file)
+{
+    const std::wstring readyName = UniqueEventName(L"quorw-holder-ready");
+    const std::wstring releaseName = UniqueEventName(L"quorw-holder-release");
+    ready_ = CreateEventW(nullptr, TRUE, FALSE, readyName.c_str());
+    release_ = CreateEventW(nullptr, TRUE, FALSE, releaseName.c_str());
+
+    std::wstring commandLine = L"\"" + HelperProgram(L"FileHolder.exe").native() + L"\" \"" +
+                               fs::absolute(file).native() + L"\" " + readyName + L" " + releaseName;
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION started{};
+    if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                        &started))
+        return;
+    CloseHandle(started.hThread);
+    process_ = started.hProcess;
+
+    HANDLE waits[] = {ready_, process_};
+    holding_ = WaitForMultipleObjects(2, waits, FALSE, 30000) == WAIT_OBJECT_0;
+}
+
+FileHeldByAnotherProcess::~FileHeldByAnotherProcess()
+{
+    if (release_ != nullptr)
+        SetEvent(release_);
+    if (process_ != nullptr) {
+        WaitForSingleObject(process_, 30000);
+        CloseHandle(process_);
+    }
+    if (ready_ != nullptr)
+        CloseHandle(ready_);
+    if (release_ != nullptr)
+        CloseHandle(release_);
+}
+
+ShellDialogCloser::ShellDialogCloser()
+    : thread_([this] {
+          while (!stop_) {
+              EnumWindows(AnswerDialogOfThisProcess, 0);
+              Sleep(50);
+          }
+      })
+{
+}
+
+ShellDialogCloser::~ShellDialogCloser()
+{
+    stop_ = true;
+    thread_.join();
+}
+
+} // namespace quorw::install::test::windows

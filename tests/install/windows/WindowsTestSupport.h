@@ -1,0 +1,47 @@
+#pragma once
+
+#include <atomic>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+namespace quorw::install::test::windows {
+
+namespace fs = std::filesystem;
+
+// A program built for these tests, found beside the running test executable.
+fs::path HelperProgram(const std::wstring& fileName);
+
+// Another process that holds `file` open with no sharing while it lives.
+class FileHeldByAnotherProcess {
+public:
+    explicit FileHeldByAnotherProcess(const fs::path& file);
+    FileHeldByAnotherProcess(const FileHeldByAnotherProcess&) = delete;
+    FileHeldByAnotherProcess& operator=(const FileHeldByAnotherProcess&) = delete;
+    ~FileHeldByAnotherProcess();
+
+    bool Holding() const { return holding_; }
+
+private:
+    void* ready_ = nullptr;
+    void* release_ = nullptr;
+    void* process_ = nullptr;
+    bool holding_ = false;
+};
+
+// Answers the shell's own error boxes (a file that is not a program, a file
+// that cannot be deleted) while it lives, as the user would, so a test that
+// provokes one does not hang where a desktop is at hand.
+class ShellDialogCloser {
+public:
+    ShellDialogCloser();
+    ShellDialogCloser(const ShellDialogCloser&) = delete;
+    ShellDialogCloser& operator=(const ShellDialogCloser&) = delete;
+    ~ShellDialogCloser();
+
+private:
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
+} // namespace quorw::install::test::windows
