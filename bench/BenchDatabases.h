@@ -1,0 +1,40 @@
+#pragma once
+
+#include "CatalogueSettings.h"
+
+#include <array>
+#include <cstddef>
+#include <string_view>
+
+namespace quorw::bench {
+
+// The big packages live in a database of their own, so that the listing
+// measurements run on a catalogue of ordinary size.
+inline constexpr std::string_view kPackagesDatabase = "bench_packages";
+inline constexpr std::string_view kCatalogueDatabase = "bench_catalogue";
+
+struct BenchPackage {
+    std::string_view key; // a plain replacement in the package table
+    std::size_t megabytes;
+};
+
+inline constexpr std::array<BenchPackage, 3> kBenchPackages{{
+    {"Ledger", 16},
+    {"Payroll", 64},
+    {"Inventory", 256},
+}};
+
+// Every bench package carries this version timestamp.
+inline constexpr std::string_view kPackageTimestamp = "2026-03-08 10:15:30.123456";
+
+inline constexpr int kCatalogueVersionsPerKey = 2000;
+// The key whose history the listing measurement opens.
+inline constexpr std::string_view kHistoryKey = "Ledger";
+
+// The server the PG* environment names (pg_virtualenv sets it), database `database`.
+catalogue::CatalogueSettings SettingsFromEnvironment(std::string_view database);
+
+// Throws std::invalid_argument for a key that is not a bench package.
+const BenchPackage& FindBenchPackage(std::string_view key);
+
+} // namespace quorw::bench

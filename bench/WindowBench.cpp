@@ -1,0 +1,140 @@
+// The longest time the real window goes without handling its events while a
+// single-row download of the biggest bench package runs: a 10 ms timer ticks
+// throughout, and every gap between two ticks is a time the window was frozen.
+//
+//     QT_QPA_PLATFORM=offscreen bench_window PROGRAM_DIRECTORY
+
+#include "BenchDatabases.h"
+#include "ProcessMeasures.h"
+#include "UiSeams.h"
+#include "Unit1.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+
+namespace {
+
+using namespace quorw;
+
+class RecordedMessages final : public app::MessageBoxes {
+public:
+    void showMessage(const QString& text) override { shown.append(text); }
+    void showError(const QString& text) override { shown.append(QStringLiteral("error: ") + text); }
+    QStringList shown;
+};
+
+class RecordedCursor final : public app::CursorControl {
+public:
+    void setCursor(app::ScreenCursor cursor) override { cursor_ = cursor; }
+    app::ScreenCursor cursor() const override { return cursor_; }
+
+private:
+    app::ScreenCursor cursor_ = app::ScreenCursor::Default;
+};
+
+class RealEvents final : public app::EventPump {
+public:
+    void processMessages() override { QCoreApplication::processEvents(); }
+};
+
+// Gaps between ticks, counted only while a download runs (and up to the
+// first tick after it, which closes the last gap).
+class TickGaps {
+public:
+    void tick()
+    {
+        const double now = bench::WallSeconds();
+        if (measuring_) {
+            longest_ = std::max(longest_, now - last_);
+            ++ticks_;
+            measuring_ = !stopping_;
+        }
+        last_ = now;
+    }
+    void start() { measuring_ = true; }
+    void stop() { stopping_ = true; }
+    double longest() const { return longest_; }
+    int ticks() const { return ticks_; }
+
+private:
+    double last_ = bench::WallSeconds();
+    double longest_ = 0;
+    int ticks_ = 0;
+    bool measuring_ = false;
+    bool stopping_ = false;
+};
+
+void selectRow(TForm1& form, const QString& key)
+{
+    for (int row = 0; row < form.PgQVer.recordCount(); ++row) {
+        form.PgQVer.setRecNo(row);
+        if (form.PgQVeraplicatie.asString() == key)
+            return;
+    }
+    throw std::runtime_error("the listing has no row " + key.toStdString());
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication application(argc, argv);
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: bench_window PROGRAM_DIRECTORY\n");
+        return 2;
+    }
+    try {
+        std::filesystem::current_path(argv[1]);
+        const bench::BenchPackage& package = bench::kBenchPackages.back();
+        const QString key = QString::fromUtf8(package.key.data(), static_cast<qsizetype>(package.key.size()));
+
+        RecordedMessages messages;
+        RecordedCursor cursor;
+        RealEvents events;
+        TForm1 form(app::UiSeams{messages, cursor, events},
+                    [] { return bench::SettingsFromEnvironment(bench::kPackagesDatabase); });
+        form.show();
+        if (form.startFailed())
+            throw std::runtime_error("the window found no catalogue: " + messages.shown.join("; ").toStdString());
+        selectRow(form, key);
+
+        TickGaps gaps;
+        QTimer ticker;
+        ticker.setInterval(10);
+        QObject::connect(&ticker, &QTimer::timeout, [&] { gaps.tick(); });
+        ticker.start();
+
+        double runSeconds = 0;
+        bool ranToEnd = false;
+        QTimer::singleShot(200, [&] {
+            gaps.start();
+            const double start = bench::WallSeconds();
+            ranToEnd = form.guarded([&] { form.cxButton1Click(form.cxButton1); });
+            runSeconds = bench::WallSeconds() - start;
+            gaps.stop();
+            QTimer::singleShot(100, &application, &QCoreApplication::quit);
+        });
+        application.exec();
+
+        const std::filesystem::path written = std::filesystem::path(argv[1]) / (key.toStdString() + ".exe");
+        std::error_code error;
+        if (!ranToEnd || std::filesystem::file_size(written, error) != package.megabytes << 20)
+            throw std::runtime_error("the download run did not install the package; shown: "
+                                     + messages.shown.join("; ").toStdString());
+
+        bench::Report("run_seconds", runSeconds);
+        bench::Report("ticks", gaps.ticks());
+        bench::Report("max_gap_ms", gaps.longest() * 1000.0);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "bench_window: %s\n", error.what());
+        return 1;
+    }
+    return 0;
+}
