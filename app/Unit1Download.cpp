@@ -78,6 +78,7 @@ private:
 
 void TForm1::cxButton1Click(QObject* /*Sender*/)
 {
+    // The user's input is held back during a run; only code could get here.
     if (downloadRunning_)
         return;
 
