@@ -1,6 +1,5 @@
 #include "WindowFont.h"
 
-#include <QFile>
 #include <QFontDatabase>
 #include <QStringList>
 
@@ -9,16 +8,11 @@ namespace {
 
 QString tahomaOrFallback()
 {
-    const QString tahoma = QStringLiteral("Tahoma");
-    if (QFontDatabase::hasFamily(tahoma))
-        return tahoma;
-    for (const char* file : {"/usr/share/wine/fonts/tahoma.ttf", "/usr/share/wine/fonts/tahomabd.ttf"}) {
-        if (QFile::exists(QString::fromUtf8(file)))
-            QFontDatabase::addApplicationFont(QString::fromUtf8(file));
-    }
-    if (QFontDatabase::hasFamily(tahoma))
-        return tahoma;
-    for (const QString& family : {QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")}) {
+    // Wine's stand-in Tahoma is not used: its bold face has regular outlines,
+    // so bold captions would not show, and its wider glyphs wrap the
+    // instruction text. Liberation Sans has real bold and fits the layout.
+    for (const QString& family : {QStringLiteral("Tahoma"), QStringLiteral("Liberation Sans"),
+                                  QStringLiteral("DejaVu Sans")}) {
         if (QFontDatabase::hasFamily(family))
             return family;
     }

@@ -20,7 +20,7 @@ ensure_packages() {
 }
 
 build_packages=(g++ cmake ninja-build pkg-config qt6-base-dev libgl-dev libpq-dev
-                googletest postgresql postgresql-common fonts-liberation fonts-wine)
+                googletest postgresql postgresql-common fonts-liberation)
 
 # configure_and_build BUILD_DIR [cmake options...]
 configure_and_build() {
