@@ -31,7 +31,9 @@ void ListingModel::reload()
         if (aplicatie >= 0)
             row.aplicatie = QString::fromUtf8(result.text(r, aplicatie));
         if (dataVer >= 0 && !result.isNullValue(r, dataVer))
-            row.dataVer = Timestamp::fromServerText(std::string(result.text(r, dataVer))).displayText();
+            row.dataVerServerText = result.text(r, dataVer);
+        else
+            row.dataVer = QString();
         rows_.push_back(std::move(row));
     }
 }
@@ -68,7 +70,9 @@ QVariant ListingModel::data(const QModelIndex& index, int role) const
     case Aplicatie:
         return row.aplicatie;
     case DataVer:
-        return row.dataVer;
+        if (!row.dataVer)
+            row.dataVer = Timestamp::fromServerText(row.dataVerServerText).displayText();
+        return *row.dataVer;
     case InfoVer:
         // The grid draws the "Info versiune" button over the always-empty column.
         return role == Qt::AccessibleTextRole ? QStringLiteral("Info versiune") : QString();

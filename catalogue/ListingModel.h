@@ -3,6 +3,8 @@
 #include <QAbstractTableModel>
 #include <QString>
 
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace quorw::catalogue {
@@ -34,9 +36,12 @@ private:
     void queryChanged();
     void reload();
 
+    // The date's display text is made when a view first asks for it: a view
+    // shows a screenful of a history of thousands of versions.
     struct Row {
         QString aplicatie;
-        QString dataVer;
+        std::string dataVerServerText;
+        mutable std::optional<QString> dataVer;
     };
 
     PgQuery& query_;
