@@ -7,10 +7,13 @@
 #include "BenchDatabases.h"
 #include "ProcessMeasures.h"
 #include "UiSeams.h"
+#include "PositionProgressBar.h"
 #include "Unit1.h"
 
 #include <QApplication>
+#include <QPushButton>
 #include <QCoreApplication>
+#include <QEvent>
 #include <QTimer>
 
 #include <algorithm>
@@ -18,6 +21,7 @@
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -25,9 +29,14 @@ using namespace quorw;
 
 class RecordedMessages final : public app::MessageBoxes {
 public:
-    void showMessage(const QString& text) override { shown.append(text); }
+    void showMessage(const QString& text) override
+    {
+        shown.append(text);
+        lastShownAt = bench::WallSeconds();
+    }
     void showError(const QString& text) override { shown.append(QStringLiteral("error: ") + text); }
     QStringList shown;
+    double lastShownAt = 0;
 };
 
 class RecordedCursor final : public app::CursorControl {
@@ -52,7 +61,10 @@ public:
     {
         const double now = bench::WallSeconds();
         if (measuring_) {
-            longest_ = std::max(longest_, now - last_);
+            if (now - last_ > longest_) {
+                longest_ = now - last_;
+                longestFrom_ = last_;
+            }
             ++ticks_;
             measuring_ = !stopping_;
         }
@@ -61,14 +73,29 @@ public:
     void start() { measuring_ = true; }
     void stop() { stopping_ = true; }
     double longest() const { return longest_; }
+    double longestFrom() const { return longestFrom_; }
     int ticks() const { return ticks_; }
 
 private:
     double last_ = bench::WallSeconds();
     double longest_ = 0;
+    double longestFrom_ = 0;
     int ticks_ = 0;
     bool measuring_ = false;
     bool stopping_ = false;
+};
+
+// When the progress bar was painted: the run repaints it itself, outside the
+// event loop, so its paints show what the window did during a gap.
+class PaintTimes : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            times.push_back(bench::WallSeconds());
+        return QObject::eventFilter(watched, event);
+    }
+    std::vector<double> times;
 };
 
 void selectRow(TForm1& form, const QString& key)
@@ -105,6 +132,8 @@ int main(int argc, char** argv)
             throw std::runtime_error("the window found no catalogue: " + messages.shown.join("; ").toStdString());
         selectRow(form, key);
 
+        PaintTimes barPaints;
+        form.cxProgressBar1->installEventFilter(&barPaints);
         TickGaps gaps;
         QTimer ticker;
         ticker.setInterval(10);
@@ -112,12 +141,13 @@ int main(int argc, char** argv)
         ticker.start();
 
         double runSeconds = 0;
+        double runStart = 0;
         bool ranToEnd = false;
         QTimer::singleShot(200, [&] {
             gaps.start();
-            const double start = bench::WallSeconds();
+            runStart = bench::WallSeconds();
             ranToEnd = form.guarded([&] { form.cxButton1Click(form.cxButton1); });
-            runSeconds = bench::WallSeconds() - start;
+            runSeconds = bench::WallSeconds() - runStart;
             gaps.stop();
             QTimer::singleShot(100, &application, &QCoreApplication::quit);
         });
@@ -132,6 +162,12 @@ int main(int argc, char** argv)
         bench::Report("run_seconds", runSeconds);
         bench::Report("ticks", gaps.ticks());
         bench::Report("max_gap_ms", gaps.longest() * 1000.0);
+        const double gapFrom = gaps.longestFrom();
+        const double gapTo = gapFrom + gaps.longest();
+        bench::Report("max_gap_starts_ms", (gapFrom - runStart) * 1000.0);
+        bench::Report("max_gap_starts_after_completion_message_ms", (gapFrom - messages.lastShownAt) * 1000.0);
+        bench::Report("bar_paints_in_max_gap",
+                      double(std::ranges::count_if(barPaints.times, [&](double t) { return t >= gapFrom && t <= gapTo; })));
     } catch (const std::exception& error) {
         std::fprintf(stderr, "bench_window: %s\n", error.what());
         return 1;
