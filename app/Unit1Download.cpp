@@ -142,6 +142,10 @@ void TForm1::SingleRowRun(install::InstallHost& host)
         cxProgressBar1->setPosition(i);
         cxProgressBar1->repaint();
         OpenDownloadQuery(host);
+        // A hundred repaints in a row would hold the window still for longer
+        // than the eye forgives; input stays held back meanwhile.
+        if (i % 20 == 0)
+            seams_.events.processMessages();
     }
     InstallPackage(key, install::RunMode::SingleRow, host);
     StatusBar1->clearMessage();
