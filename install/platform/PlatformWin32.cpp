@@ -13,7 +13,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
-#include <cstdio>
+#include <cwchar>
 #include <system_error>
 
 namespace quorw::platform {
