@@ -36,6 +36,10 @@ void ReplacePackageFile(std::string_view targetFileName,
         throw platform::PlatformError("a folder stands at the package file's path");
 
     RunWhileHandlingEvents(host, [&] {
+        // The old module's cached pages would otherwise sit beside the new
+        // file's for the whole write; a large package then has to take fresh
+        // memory, which is slow.
+        platform::ReleaseCachedContents(target);
         const platform::Path temporary =
             platform::WriteTemporaryFile(directory, "." + fileName + ".", package);
         try {

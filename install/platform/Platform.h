@@ -35,6 +35,10 @@ bool IsLinkToDirectory(const Path& path) noexcept;
 bool RemoveDirectoryLink(const Path& path) noexcept;
 bool RemoveFile(const Path& path) noexcept;
 
+// A hint that `path` is about to be replaced: the system may drop its cached
+// contents now and reuse that memory for the new file. The file is untouched.
+void ReleaseCachedContents(const Path& path) noexcept;
+
 // Creates a new, uniquely named file in `directory` whose name starts with
 // `namePrefix`, writes every byte, flushes it to the disk and closes it.
 // Throws PlatformError when it cannot; it then leaves no file behind.

@@ -132,6 +132,15 @@ bool RemoveDirectoryLink(const Path& path) noexcept
     return IsLinkToDirectory(path) && ::unlink(path.c_str()) == 0;
 }
 
+void ReleaseCachedContents(const Path& path) noexcept
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0)
+        return;
+    ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+    ::close(fd);
+}
+
 bool RemoveFile(const Path& path) noexcept
 {
     struct stat link {};

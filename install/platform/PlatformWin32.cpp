@@ -163,6 +163,10 @@ bool RemoveDirectoryLink(const Path& path) noexcept
     return RemoveDirectoryW(path.c_str()) != FALSE;
 }
 
+// Windows gives no per-file way to drop cached pages; its cache manager
+// reuses them as it sees fit.
+void ReleaseCachedContents(const Path&) noexcept {}
+
 bool RemoveFile(const Path& path) noexcept
 {
     return DeleteFileW(path.c_str()) != FALSE;
