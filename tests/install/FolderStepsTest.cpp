@@ -10,24 +10,6 @@ namespace quorw::install {
 namespace {
 
 using namespace test;
-using Files = std::map<std::string, std::string>; // relative path -> content
-
-void MakeFiles(const fs::path& folder, const Files& files)
-{
-    fs::create_directories(folder);
-    for (const auto& [name, content] : files)
-        WriteFile(folder / name, content);
-}
-
-Files FilesIn(const fs::path& folder)
-{
-    Files files;
-    for (const auto& entry : fs::recursive_directory_iterator(folder))
-        if (entry.is_regular_file())
-            files[fs::relative(entry.path(), folder).generic_string()] = ReadFile(entry.path());
-    return files;
-}
-
 const std::string kReport(kCarriedReportFileName);
 
 class FolderSteps : public ::testing::Test {

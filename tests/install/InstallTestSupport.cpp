@@ -87,4 +87,20 @@ void WriteFile(const fs::path& file, std::string_view text)
         throw std::runtime_error("cannot write " + file.string());
 }
 
+void MakeFiles(const fs::path& folder, const Files& files)
+{
+    fs::create_directories(folder);
+    for (const auto& [name, content] : files)
+        WriteFile(folder / name, content);
+}
+
+Files FilesIn(const fs::path& folder)
+{
+    Files files;
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
+        if (entry.is_regular_file())
+            files[fs::relative(entry.path(), folder).generic_string()] = ReadFile(entry.path());
+    return files;
+}
+
 } // namespace quorw::install::test

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -50,5 +51,10 @@ private:
 std::vector<std::byte> Bytes(std::string_view text);
 std::string ReadFile(const fs::path& file);
 void WriteFile(const fs::path& file, std::string_view text);
+
+// A folder's files by path relative to it, with their contents.
+using Files = std::map<std::string, std::string>;
+void MakeFiles(const fs::path& folder, const Files& files);
+Files FilesIn(const fs::path& folder);
 
 } // namespace quorw::install::test

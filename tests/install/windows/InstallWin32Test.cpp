@@ -30,16 +30,6 @@ namespace {
 
 using namespace std::chrono_literals;
 using Messages = std::vector<std::string>;
-using Files = std::map<std::string, std::string>; // relative path -> content
-
-Files FilesIn(const fs::path& folder)
-{
-    Files files;
-    for (const auto& entry : fs::recursive_directory_iterator(folder))
-        if (entry.is_regular_file())
-            files[fs::relative(entry.path(), folder).generic_string()] = ReadFile(entry.path());
-    return files;
-}
 
 std::chrono::milliseconds CpuTimeOfThisProcess()
 {
