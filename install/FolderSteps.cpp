@@ -6,11 +6,12 @@ namespace quorw::install {
 
 namespace {
 
-// A backup name is only ever taken when nothing at all stands there.
+// A backup name is only ever taken when nothing at all stands there: the
+// rename will not replace even a dangling link, and a backup that was never
+// made lets the package overwrite the customer's report.
 bool NameIsFree(const platform::Path& path)
 {
-    return !platform::FileExists(path) && !platform::DirectoryExists(path)
-        && !platform::IsLinkToDirectory(path);
+    return !platform::SomethingStandsAt(path);
 }
 
 constexpr int kMaxBackupSuffix = 1000;

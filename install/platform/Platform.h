@@ -30,6 +30,8 @@ Path CurrentDirectory();
 bool FileExists(const Path& path) noexcept;      // a plain file, not a directory
 bool DirectoryExists(const Path& path) noexcept; // a link to a directory counts
 bool IsLinkToDirectory(const Path& path) noexcept;
+// Anything at all stands at `path`: a file, a folder, a link, a dangling one too.
+bool SomethingStandsAt(const Path& path) noexcept;
 
 // Removes a link to a directory (the linked directory's contents stay).
 bool RemoveDirectoryLink(const Path& path) noexcept;

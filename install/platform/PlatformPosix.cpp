@@ -127,6 +127,12 @@ bool IsLinkToDirectory(const Path& path) noexcept
     return ::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode) && DirectoryExists(path);
 }
 
+bool SomethingStandsAt(const Path& path) noexcept
+{
+    struct stat link {};
+    return ::lstat(path.c_str(), &link) == 0 || errno != ENOENT;
+}
+
 bool RemoveDirectoryLink(const Path& path) noexcept
 {
     return IsLinkToDirectory(path) && ::unlink(path.c_str()) == 0;

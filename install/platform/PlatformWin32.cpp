@@ -158,6 +158,15 @@ bool IsLinkToDirectory(const Path& path) noexcept
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & linkToDirectory) == linkToDirectory;
 }
 
+bool SomethingStandsAt(const Path& path) noexcept
+{
+    // The attributes of a link are its own, whether its target exists or not.
+    if (Attributes(path) != INVALID_FILE_ATTRIBUTES)
+        return true;
+    const DWORD error = GetLastError();
+    return error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND;
+}
+
 bool RemoveDirectoryLink(const Path& path) noexcept
 {
     return RemoveDirectoryW(path.c_str()) != FALSE;

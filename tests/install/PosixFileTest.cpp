@@ -117,6 +117,24 @@ TEST_F(PosixFiles, NewFileGetsTheUsualPermissionsOfANewFile)
     }
 }
 
+// A dangling link at the backup name is no free name: the rename would fail
+// and the package would overwrite the customer's report.
+TEST_F(PosixFiles, DanglingLinkAtTheBackupNameIsSkipped)
+{
+    const fs::path dangling = programDirectory.path() / "rpt_quor_08.03.2017";
+    fs::create_directory_symlink(programDirectory.path() / "gone", dangling);
+    WriteFile(programDirectory.path() / "rpt_quor" / std::string(kCarriedReportFileName),
+              "customer's billing");
+
+    const ReportFolderBackup backup = SetReportFolderAside("rpt_quor", "08.03.2017");
+
+    EXPECT_TRUE(backup.setAside);
+    EXPECT_EQ(backup.backupFolder, programDirectory.path() / "rpt_quor_08.03.2017_2");
+    EXPECT_EQ(ReadFile(backup.backupFolder / std::string(kCarriedReportFileName)),
+              "customer's billing");
+    EXPECT_TRUE(fs::is_symlink(dangling));
+}
+
 TEST_F(PosixFiles, FolderRemovalThatBreaksDownIsReported)
 {
     const fs::path unusable = programDirectory.path() / std::string(300, 'x');
