@@ -60,8 +60,11 @@ QString Timestamp::displayText() const
         return QString::fromStdString(serverText);
     const QLocale locale = QLocale::system();
     QString text = locale.toString(value.date(), QLocale::ShortFormat);
-    if (value.time() != QTime(0, 0))
-        text += u' ' + locale.toString(value.time(), longTimeFormatWithoutZone());
+    // The time shows only to the second, so a fraction past midnight is
+    // still midnight as far as the reader can tell.
+    const QTime time = value.time();
+    if (time.hour() != 0 || time.minute() != 0 || time.second() != 0)
+        text += u' ' + locale.toString(time, longTimeFormatWithoutZone());
     return text;
 }
 

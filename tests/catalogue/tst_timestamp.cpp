@@ -61,7 +61,8 @@ private slots:
 
         QTest::newRow("midnight shows the date alone") << "2017-01-01 00:00:00" << "01.01.2017";
         QTest::newRow("time without zone") << "2017-03-08 10:15:30.123456" << "08.03.2017 10:15:30";
-        QTest::newRow("a fraction past midnight") << "2017-01-01 00:00:00.5" << "01.01.2017 00:00:00";
+        QTest::newRow("a fraction past midnight shows the date alone") << "2017-01-01 00:00:00.5" << "01.01.2017";
+        QTest::newRow("one second past midnight") << "2017-01-01 00:00:01" << "01.01.2017 00:00:01";
         QTest::newRow("unreadable shown as sent") << "infinity" << "infinity";
     }
 
