@@ -16,6 +16,20 @@ bool NameIsFree(const platform::Path& path)
 
 constexpr int kMaxBackupSuffix = 1000;
 
+// The package would run over a folder that stayed in place and overwrite the
+// customer's report file; a copy of that one file keeps it.
+bool CopyReportAside(const ReportFolderBackup& backup)
+{
+    const std::string reportName(kCarriedReportFileName);
+    const platform::Path report = backup.packageFolder / reportName;
+    if (!platform::FileExists(report) || !platform::MakeDirectory(backup.backupFolder))
+        return false;
+    if (platform::CopyFileReplacing(report, backup.backupFolder / reportName))
+        return true;
+    platform::DeleteTree(backup.backupFolder);
+    return false;
+}
+
 } // namespace
 
 bool DeleteFolderTree(const platform::Path& folder, InstallHost& host)
@@ -53,15 +67,18 @@ ReportFolderBackup SetReportFolderAside(std::string_view key, std::string_view s
             return backup;
         backup.backupFolder = directory / (baseName + "_" + std::to_string(suffix));
     }
-    if (platform::DirectoryExists(backup.packageFolder))
+    if (platform::DirectoryExists(backup.packageFolder)) {
         backup.setAside = platform::MoveFileOrFolder(backup.packageFolder, backup.backupFolder);
+        if (!backup.setAside)
+            backup.reportCopiedAside = CopyReportAside(backup);
+    }
     return backup;
 }
 
 void FinishReportFolderCarryOver(const ReportFolderBackup& backup, RunOutcome outcome,
                                  InstallHost& host)
 {
-    if (!backup.setAside)
+    if (!backup.setAside && !backup.reportCopiedAside)
         return;
     switch (outcome) {
     case RunOutcome::Ended: {
@@ -76,7 +93,10 @@ void FinishReportFolderCarryOver(const ReportFolderBackup& backup, RunOutcome ou
     }
     case RunOutcome::FailedToStart:
     case RunOutcome::Busy:
-        platform::MoveFileOrFolder(backup.backupFolder, backup.packageFolder);
+        if (backup.setAside)
+            platform::MoveFileOrFolder(backup.backupFolder, backup.packageFolder);
+        else // nothing ran over the folder that stayed: its report file is intact
+            DeleteFolderTree(backup.backupFolder, host);
         return;
     case RunOutcome::Interrupted:
         return;

@@ -24,13 +24,17 @@ struct ReportFolderBackup {
     platform::Path packageFolder;
     platform::Path backupFolder; // named once, before the run
     bool setAside = false;       // the package folder now lives at backupFolder
+    // The folder could not be moved (a file in it is in use): the customer's
+    // report file alone was copied to backupFolder.
+    bool reportCopiedAside = false;
 };
 
 // First half of the carry-over: moves the package folder `key` of the program
 // directory to key + "_" + date. A folder of that name left by an earlier
 // update is never touched; this update's backup then takes the first free
 // name with "_2", "_3", ... appended. When no package folder exists (first
-// install) or it cannot be moved, nothing is set aside.
+// install), nothing is set aside; when it cannot be moved, its report file is
+// copied to the backup folder instead.
 ReportFolderBackup SetReportFolderAside(std::string_view key, std::string_view shortDateText);
 
 // Second half, after the run. Ended: the customer's report file goes back into

@@ -53,6 +53,9 @@ Path WriteTemporaryFile(const Path& directory, const std::string& namePrefix,
 // `target` and `source` are then as they were.
 void ReplaceFileAtomically(const Path& source, const Path& target);
 
+// Makes one new folder; false when it failed or something stands there.
+bool MakeDirectory(const Path& path) noexcept;
+
 // Renames a file or folder within one volume; false when it failed.
 bool MoveFileOrFolder(const Path& from, const Path& to) noexcept;
 

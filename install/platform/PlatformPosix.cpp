@@ -140,11 +140,17 @@ bool RemoveDirectoryLink(const Path& path) noexcept
 
 void ReleaseCachedContents(const Path& path) noexcept
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    // Non-blocking, so a FIFO at the path cannot hold the write up.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     if (fd < 0)
         return;
     ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
     ::close(fd);
+}
+
+bool MakeDirectory(const Path& path) noexcept
+{
+    return ::mkdir(path.c_str(), 0777) == 0;
 }
 
 bool RemoveFile(const Path& path) noexcept

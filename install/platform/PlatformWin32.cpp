@@ -176,6 +176,11 @@ bool RemoveDirectoryLink(const Path& path) noexcept
 // reuses them as it sees fit.
 void ReleaseCachedContents(const Path&) noexcept {}
 
+bool MakeDirectory(const Path& path) noexcept
+{
+    return CreateDirectoryW(path.c_str(), nullptr) != FALSE;
+}
+
 bool RemoveFile(const Path& path) noexcept
 {
     return DeleteFileW(path.c_str()) != FALSE;

@@ -63,6 +63,45 @@ TEST(BackupDateText, TurnsPathSeparatorsIntoDots)
         EXPECT_EQ(BackupDateText(date), expected) << date;
 }
 
+// A package folder that could not be moved aside (a file in it in use on
+// Windows) has only its report file copied to the backup folder; the package
+// then runs over the folder that stayed.
+TEST_F(FolderSteps, ReportCopiedAsideServesWhenTheFolderStayed)
+{
+    struct Case {
+        RunOutcome outcome;
+        std::string reportAfterRun; // the package overwrites it only when it ran
+        bool backupRemains;
+    };
+    const Case cases[] = {
+        {RunOutcome::Ended, "package's billing", false},
+        {RunOutcome::FailedToStart, "customer's billing", false},
+        {RunOutcome::Busy, "customer's billing", false},
+        {RunOutcome::Interrupted, "package's billing", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.outcome));
+        fs::remove_all(In("rpt_quor"));
+        fs::remove_all(In("rpt_quor_08.03.2017"));
+        MakeFiles(In("rpt_quor"), {{kReport, "customer's billing"}, {"Rv_Old.rav", "old"}});
+        MakeFiles(In("rpt_quor_08.03.2017"), {{kReport, "customer's billing"}});
+        ReportFolderBackup backup{In("rpt_quor"), In("rpt_quor_08.03.2017")};
+        backup.reportCopiedAside = true;
+        WriteFile(In("rpt_quor") / kReport, c.reportAfterRun);
+
+        FinishReportFolderCarryOver(backup, c.outcome, host);
+
+        const std::string expectedReport =
+            c.outcome == RunOutcome::Interrupted ? c.reportAfterRun : "customer's billing";
+        EXPECT_EQ(ReadFile(In("rpt_quor") / kReport), expectedReport);
+        EXPECT_EQ(fs::exists(In("rpt_quor_08.03.2017")), c.backupRemains);
+        if (c.backupRemains) {
+            EXPECT_EQ(ReadFile(In("rpt_quor_08.03.2017") / kReport), "customer's billing");
+        }
+    }
+    EXPECT_TRUE(host.messages.empty());
+}
+
 TEST_F(FolderSteps, NormalUpdateKeepsTheCustomersReportAndNothingElseOfTheOldFolder)
 {
     MakeFiles(In("rpt_quor"), {{kReport, "customer's billing"}, {"Rv_Old.rav", "old"}});
