@@ -12,6 +12,7 @@
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QKeyEvent>
 #include <QMovie>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -99,7 +100,14 @@ TForm1::TForm1(UiSeams seams, SettingsSource settings, QWidget* parent)
     placeBottomBars();
 }
 
-TForm1::~TForm1() = default;
+TForm1::~TForm1()
+{
+    // The grid and its model follow PgQVer; they go before the query does.
+    delete cxGrid1;
+    cxGrid1 = nullptr;
+    delete cxGrid1DBTableView1;
+    cxGrid1DBTableView1 = nullptr;
+}
 
 TForm1::SettingsSource TForm1::iniFileSettings()
 {
@@ -266,6 +274,7 @@ void TForm1::wireEvents()
     connect(cxButton2, &QPushButton::clicked, this, [this] { guarded([this] { cxButton2Click(cxButton2); }); });
     connect(CheckBox1, &QCheckBox::toggled, this, [this] { guarded([this] { CheckBox1Click(CheckBox1); }); });
     cxMemo1->viewport()->installEventFilter(this);
+    cxMemo1->installEventFilter(this);
 
     connect(cxGrid1, &VersionsGrid::cellClicked, this,
             [this](const QModelIndex& cell, Qt::MouseButton button, Qt::KeyboardModifiers modifiers) {
@@ -307,6 +316,11 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
     } else if (event->type() == QEvent::MouseButtonRelease && watched == cxMemo1->viewport()
                && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
         guarded([this] { cxMemo1Click(cxMemo1); });
+    } else if (event->type() == QEvent::KeyPress && watched == cxMemo1
+               && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+        // The keyboard's way to close the panel, as a click is the mouse's.
+        guarded([this] { cxMemo1Click(cxMemo1); });
+        return true;
     }
     return QWidget::eventFilter(watched, event);
 }

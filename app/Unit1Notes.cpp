@@ -53,6 +53,9 @@ void TForm1::cxGrid1DBTableView1info_verPropertiesButtonClick(QObject* /*Sender*
     cxMemo1->setGeometry(kPanelLeft, kPanelTop, kPanelWidth, kPanelHeight);
     cxMemo1->show();
     cxMemo1->raise();
+    // A keyboard or screen-reader user is taken to the notes they asked for;
+    // Escape, like a click, hides them again.
+    cxMemo1->setFocus(Qt::OtherFocusReason);
 }
 
 void TForm1::cxGrid1DBTableView1CellClick(QObject* /*Sender*/, const QModelIndex& /*ACellViewInfo*/,

@@ -6,6 +6,7 @@
 
 #include "CatalogueWindow.h"
 #include "PgTestDatabase.h"
+#include "VersionsGrid.h"
 
 #include <QGroupBox>
 #include <QPlainTextEdit>
@@ -115,14 +116,15 @@ private slots:
 
     void clickingThePanelOrACellHidesIt_data()
     {
-        QTest::addColumn<bool>("byCell");
-        QTest::newRow("click in the panel") << false;
-        QTest::newRow("click on a grid cell") << true;
+        QTest::addColumn<QString>("how");
+        QTest::newRow("click in the panel") << QStringLiteral("panel");
+        QTest::newRow("click on a grid cell") << QStringLiteral("cell");
+        QTest::newRow("Escape, the keyboard's way") << QStringLiteral("escape");
     }
 
     void clickingThePanelOrACellHidesIt()
     {
-        QFETCH(bool, byCell);
+        QFETCH(QString, how);
         PgTestDatabase db;
         insertLedgerVersions(db);
         CatalogueWindow w(db);
@@ -133,11 +135,16 @@ private slots:
         const QString caption = w.form().GroupBox2->title();
         const QStringList times = w.listedTimes();
 
+        // A keyboard or screen-reader user lands in the notes.
+        QVERIFY(w.form().cxMemo1->hasFocus());
+
         // The shown panel covers the grid, so the cell click reaches the grid itself.
-        if (byCell)
+        if (how == QLatin1String("cell"))
             w.clickCell(2, 1);
-        else
+        else if (how == QLatin1String("panel"))
             w.clickNotesPanel();
+        else
+            QTest::keyClick(w.form().cxMemo1, Qt::Key_Escape);
 
         QVERIFY(!w.form().cxMemo1->isVisible());
         QCOMPARE(w.form().cxMemo1->toPlainText(), shownText);
@@ -149,6 +156,8 @@ private slots:
         QCOMPARE(w.checkedButtons(), QList<QRadioButton*>{ledger});
         QCOMPARE(w.markedButtons(), QList<QRadioButton*>{ledger});
         QCOMPARE(w.messages.errors, QStringList());
+        if (how != QLatin1String("cell"))
+            QVERIFY(w.form().cxGrid1->hasFocus());
 
         // Shown again on the next press, with the same bounds.
         w.pressInfo(3);
