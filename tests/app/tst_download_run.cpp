@@ -251,24 +251,24 @@ private slots:
 void DownloadRunTest::singleRowRun_data()
 {
     QTest::addColumn<QString>("key");
-    QTest::addColumn<bool>("targetBlocked");
+    QTest::addColumn<QString>("blocker"); // what stands in the target's way
     QTest::addColumn<QStringList>("messages");
     QTest::addColumn<bool>("written");
 
-    QTest::newRow("plain package") << "Ledger" << false << QStringList{kCompletion} << true;
-    QTest::newRow("Field_sales ends quietly") << "Field_sales" << false << QStringList{} << true;
-    QTest::newRow("pg_dump like a module") << "pg_dump" << false << QStringList{kCompletion} << true;
-    QTest::newRow("unknown key: fetched, nothing else") << "Fleet2020" << false << QStringList{} << false;
-    // A directory in the way cannot be replaced, for any user: the in-use
-    // message takes the completion message's place.
-    QTest::newRow("target cannot be replaced") << "Ledger" << true << QStringList{kInUse} << false;
+    QTest::newRow("plain package") << "Ledger" << QString() << QStringList{kCompletion} << true;
+    QTest::newRow("Field_sales ends quietly") << "Field_sales" << QString() << QStringList{} << true;
+    QTest::newRow("pg_dump like a module") << "pg_dump" << QString() << QStringList{kCompletion} << true;
+    QTest::newRow("unknown key: fetched, nothing else") << "Fleet2020" << QString() << QStringList{} << false;
+    // The in-use message takes the completion message's place.
+    QTest::newRow("a folder at the target") << "Ledger" << "folder" << QStringList{kInUse} << false;
+    QTest::newRow("a read-only target") << "Ledger" << "read-only" << QStringList{kInUse} << false;
 }
 
 void DownloadRunTest::singleRowRun()
 {
     QUORW_REQUIRE_PG();
     QFETCH(QString, key);
-    QFETCH(bool, targetBlocked);
+    QFETCH(QString, blocker);
     QFETCH(QStringList, messages);
     QFETCH(bool, written);
 
@@ -277,9 +277,11 @@ void DownloadRunTest::singleRowRun()
                       {key, QStringLiteral("2017-03-08 10:15:30.123456"), package},
                       {key, QStringLiteral("2016-01-01 09:00:00"), "older"}});
     w.programDirectory.write(QStringLiteral("Ledger.exe"), "old build");
-    if (targetBlocked) {
+    if (blocker == QLatin1String("folder")) {
         QVERIFY(QDir::current().remove(QStringLiteral("Ledger.exe")));
         QVERIFY(QDir::current().mkpath(QStringLiteral("Ledger.exe/inside")));
+    } else if (blocker == QLatin1String("read-only")) {
+        QVERIFY(QFile::setPermissions(QStringLiteral("Ledger.exe"), QFileDevice::ReadOwner | QFileDevice::ReadGroup));
     }
     const QStringList before = w.programDirectory.entries();
     w.selectRow(key);
@@ -292,8 +294,10 @@ void DownloadRunTest::singleRowRun()
     QCOMPARE(w.form->cxProgressBar1->position(), 0.0);
     if (written)
         QCOMPARE(w.programDirectory.read(key + ".exe"), package);
-    else if (targetBlocked)
+    else if (blocker == QLatin1String("folder"))
         QVERIFY(w.programDirectory.exists(QStringLiteral("Ledger.exe/inside")));
+    else if (blocker == QLatin1String("read-only"))
+        QCOMPARE(w.programDirectory.read(QStringLiteral("Ledger.exe")), QByteArray("old build"));
     else
         QCOMPARE(w.programDirectory.entries(), before);
     // The listing stays on the row that was downloaded; the box is untouched.
