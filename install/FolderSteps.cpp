@@ -82,6 +82,11 @@ void FinishReportFolderCarryOver(const ReportFolderBackup& backup, RunOutcome ou
         return;
     switch (outcome) {
     case RunOutcome::Ended: {
+        // A package that made no folder of its own leaves the old one in use.
+        if (backup.setAside && !platform::DirectoryExists(backup.packageFolder)) {
+            platform::MoveFileOrFolder(backup.backupFolder, backup.packageFolder);
+            return;
+        }
         const std::string reportName(kCarriedReportFileName);
         const platform::Path savedReport = backup.backupFolder / reportName;
         const bool reportSafe =

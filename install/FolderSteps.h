@@ -39,7 +39,8 @@ ReportFolderBackup SetReportFolderAside(std::string_view key, std::string_view s
 
 // Second half, after the run. Ended: the customer's report file goes back into
 // the new package folder and the backup is removed once nothing of the
-// customer's lives only there. FailedToStart or Busy: the package folder is
+// customer's lives only there; a package that made no folder gets the old one
+// back. FailedToStart or Busy: the package folder is
 // moved back. Interrupted (the application closes while the package may still
 // write): the backup stays where it is.
 void FinishReportFolderCarryOver(const ReportFolderBackup& backup, RunOutcome outcome,

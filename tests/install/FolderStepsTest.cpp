@@ -63,6 +63,19 @@ TEST(BackupDateText, TurnsPathSeparatorsIntoDots)
         EXPECT_EQ(BackupDateText(date), expected) << date;
 }
 
+TEST_F(FolderSteps, PackageThatMadeNoFolderGetsTheOldOneBack)
+{
+    MakeFiles(In("rpt_quor"), {{"Rv_Old.rav", "old"}});
+
+    const ReportFolderBackup backup = SetReportFolderAside("rpt_quor", "08.03.2017");
+    ASSERT_TRUE(backup.setAside);
+    FinishReportFolderCarryOver(backup, RunOutcome::Ended, host);
+
+    EXPECT_EQ(FilesIn(In("rpt_quor")), (Files{{"Rv_Old.rav", "old"}}));
+    EXPECT_EQ(programDirectory.Entries(), std::set<std::string>{"rpt_quor"});
+    EXPECT_TRUE(host.messages.empty());
+}
+
 // A package folder that could not be moved aside (a file in it in use on
 // Windows) has only its report file copied to the backup folder; the package
 // then runs over the folder that stayed.
@@ -239,6 +252,8 @@ TEST_F(FolderSteps, BackupStaysWhenTheReportCouldNotBeCarriedOver)
     MakeFiles(In("rpt_quor"), old);
 
     const ReportFolderBackup backup = SetReportFolderAside("rpt_quor", "08.03.2017");
+    // The package made a folder where the report file should go back.
+    fs::create_directories(In("rpt_quor") / kReport / "inside");
     FinishReportFolderCarryOver(backup, RunOutcome::Ended, host);
 
     EXPECT_EQ(FilesIn(In("rpt_quor_08.03.2017")), old);
