@@ -89,7 +89,9 @@ void TForm1::cxButton1Click(QObject* /*Sender*/)
 
     {
         DownloadRunState run(*this, downloadRunning_, closeRequested_);
-        WindowInstallHost host(seams_, [this] { return closeRequested_; });
+        // On Windows the handle owns the shell's prompts for a started package.
+        WindowInstallHost host(seams_, [this] { return closeRequested_; },
+                               reinterpret_cast<void*>(winId()));
         if (CheckBox1->isChecked())
             SelectAllRun(progressStep, host);
         else

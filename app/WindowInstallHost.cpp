@@ -4,8 +4,9 @@
 
 namespace quorw::app {
 
-WindowInstallHost::WindowInstallHost(UiSeams seams, std::function<bool()> closeRequested)
-    : seams_(seams), closeRequested_(std::move(closeRequested))
+WindowInstallHost::WindowInstallHost(UiSeams seams, std::function<bool()> closeRequested,
+                                     void* ownerWindow)
+    : seams_(seams), closeRequested_(std::move(closeRequested)), ownerWindow_(ownerWindow)
 {
 }
 

@@ -18,6 +18,10 @@ public:
 
     // True once the application is closing: a package wait ends then.
     virtual bool Terminated() const = 0;
+
+    // The window that owns the shell's own prompts (an elevation prompt, an
+    // error box) for a started package: a window handle, or null for none.
+    virtual void* OwnerWindow() const { return nullptr; }
 };
 
 } // namespace quorw::install

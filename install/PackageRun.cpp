@@ -32,7 +32,7 @@ RunOutcome RunPackageAndWait(std::string_view key, InstallHost& host)
 
     const platform::Path command =
         platform::CurrentDirectory() / (std::string(key) + ".exe");
-    const auto process = platform::StartPackage(command);
+    const auto process = platform::StartPackage(command, host.OwnerWindow());
     if (!process) {
         host.ShowMessage(std::string(kStartFailedMessage));
         return RunOutcome::FailedToStart;

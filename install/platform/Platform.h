@@ -84,7 +84,8 @@ public:
 
 // Starts `file` with no arguments through the platform's default way of
 // opening it, in the current directory. nullptr when it could not be started.
-// On POSIX the file is first made executable by its owner.
-std::unique_ptr<Process> StartPackage(const Path& file);
+// On POSIX the file is first made executable by its owner. `ownerWindow` (a
+// window handle) owns the prompts the system shows while it starts the file.
+std::unique_ptr<Process> StartPackage(const Path& file, void* ownerWindow = nullptr);
 
 } // namespace quorw::platform

@@ -377,7 +377,7 @@ private:
 
 } // namespace
 
-std::unique_ptr<Process> StartPackage(const Path& file)
+std::unique_ptr<Process> StartPackage(const Path& file, void* /*ownerWindow*/)
 {
     struct stat info {};
     if (::stat(file.c_str(), &info) != 0 || !S_ISREG(info.st_mode))

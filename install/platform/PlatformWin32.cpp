@@ -289,7 +289,7 @@ std::string ShortDateText()
     return Utf8(text);
 }
 
-std::unique_ptr<Process> StartPackage(const Path& file)
+std::unique_ptr<Process> StartPackage(const Path& file, void* ownerWindow)
 {
     EnsureComOnThisThread();
 
@@ -299,7 +299,7 @@ std::unique_ptr<Process> StartPackage(const Path& file)
     SHELLEXECUTEINFOW launch{};
     launch.cbSize = sizeof launch;
     launch.fMask = SEE_MASK_NOCLOSEPROCESS;
-    launch.hwnd = nullptr;
+    launch.hwnd = static_cast<HWND>(ownerWindow);
     launch.lpFile = file.c_str();
     launch.nShow = SW_SHOWNORMAL;
     if (!ShellExecuteExW(&launch))

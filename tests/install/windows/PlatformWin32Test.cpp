@@ -217,6 +217,26 @@ TEST_F(Win32Platform, ShellStartsNothingThatIsNotAProgram)
     EXPECT_EQ(platform::StartPackage(In("missing.exe")), nullptr);
 }
 
+TEST_F(Win32Platform, PackageStartsUnderItsOwnerWindow)
+{
+    // The window whose handle the updater passes, so the shell's prompts
+    // belong to it rather than stand behind it.
+    // A message-only window: the tests run without a desktop.
+    HWND owner = CreateWindowExW(0, L"STATIC", L"UpdateQUORw", 0, 0, 0, 0, 0, HWND_MESSAGE,
+                                 nullptr, GetModuleHandleW(nullptr), nullptr);
+    ASSERT_NE(owner, nullptr);
+    fs::copy_file(HelperProgram(L"TestPackage.exe"), In("dll_quor.exe"));
+    WriteFile(In("test-package.txt"), "exit 0\n");
+
+    auto process = platform::StartPackage(In("dll_quor.exe"), owner);
+    ASSERT_NE(process, nullptr);
+    bool ended = false;
+    for (int pass = 0; pass < 200 && !ended; ++pass)
+        ended = process->WaitForEnd(100ms);
+    EXPECT_TRUE(ended);
+    DestroyWindow(owner);
+}
+
 TEST_F(Win32Platform, RunningProgramFileCannotBeReplaced)
 {
     fs::copy_file(HelperProgram(L"TestPackage.exe"), In("dll_quor.exe"));
