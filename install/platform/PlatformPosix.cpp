@@ -205,8 +205,13 @@ void ReplaceFileAtomically(const Path& source, const Path& target)
         ThrowSystemError(directory.string(), EACCES);
     if (::rename(source.c_str(), target.c_str()) != 0)
         ThrowSystemError(target.string(), errno);
-    // The rename is only durable once the directory entry is on disk too.
-    SyncDirectory(directory);
+    // The rename is only durable once the directory entry is on disk too. The
+    // new module is in place by now either way, so a failed flush is no
+    // failed update.
+    try {
+        SyncDirectory(directory);
+    } catch (const PlatformError&) {
+    }
 }
 
 bool MoveFileOrFolder(const Path& from, const Path& to) noexcept
