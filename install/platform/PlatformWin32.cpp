@@ -263,6 +263,10 @@ bool DeleteTree(const Path& folder)
     if (error)
         throw PlatformError("Cannot remove \"" + Utf8(folder.native()) + "\": " + error.message());
     full.make_preferred();
+    // The shell would show its own error box for a folder that is not there,
+    // as on every first install of a report package.
+    if (GetFileAttributesW(full.c_str()) == INVALID_FILE_ATTRIBUTES)
+        return false;
 
     std::wstring list = full.native();
     list.push_back(L'\0'); // with the string's own NUL the list ends in two
