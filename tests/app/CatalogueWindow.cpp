@@ -61,25 +61,18 @@ void CatalogueWindow::clickNotesPanel()
     QTest::mouseClick(form_->cxMemo1->viewport(), Qt::LeftButton, {}, QPoint(40, 40));
 }
 
-QStringList CatalogueWindow::listedKeys()
+QStringList listedValues(const catalogue::PgQuery& listing, const QString& column)
 {
     QStringList out;
-    const catalogue::PgQuery& listing = form_->PgQVer;
-    const int column = listing.columnIndex(QStringLiteral("aplicatie"));
+    const int index = listing.columnIndex(column);
     for (int r = 0; r < listing.recordCount(); ++r)
-        out << QString::fromUtf8(listing.result().text(r, column));
+        out << QString::fromUtf8(listing.result().text(r, index));
     return out;
 }
 
-QStringList CatalogueWindow::listedTimes()
-{
-    QStringList out;
-    const catalogue::PgQuery& listing = form_->PgQVer;
-    const int column = listing.columnIndex(QStringLiteral("data_ver"));
-    for (int r = 0; r < listing.recordCount(); ++r)
-        out << QString::fromUtf8(listing.result().text(r, column));
-    return out;
-}
+QStringList CatalogueWindow::listedKeys() { return listedValues(form_->PgQVer, QStringLiteral("aplicatie")); }
+
+QStringList CatalogueWindow::listedTimes() { return listedValues(form_->PgQVer, QStringLiteral("data_ver")); }
 
 QStringList CatalogueWindow::gridColumn(int column)
 {

@@ -17,6 +17,9 @@ class QRadioButton;
 
 namespace quorw::test {
 
+// One column of the listing, in listing order (the server's text).
+QStringList listedValues(const catalogue::PgQuery& listing, const QString& column);
+
 class RecordingMessages final : public app::MessageBoxes {
 public:
     void showMessage(const QString& text) override { messages << text; }

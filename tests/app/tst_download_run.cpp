@@ -2,6 +2,7 @@
 // directory: what is written, what the user is told and in which order, the
 // bar, the select-all box, and the window after a run that went wrong.
 
+#include "CatalogueWindow.h"
 #include "PgTestDatabase.h"
 #include "PositionProgressBar.h"
 #include "UiSeams.h"
@@ -52,6 +53,14 @@ struct Version {
     QString time;
     QByteArray package;
 };
+
+// Three modules, listed Customers, Ledger, Treasury.
+QList<Version> threeModules()
+{
+    return {{QStringLiteral("Customers"), QStringLiteral("2017-01-01 10:00:00"), "customers"},
+            {QStringLiteral("Ledger"), QStringLiteral("2017-03-08 10:15:30"), "ledger"},
+            {QStringLiteral("Treasury"), QStringLiteral("2017-02-27 15:48:20"), "treasury"}};
+}
 
 // The window's seams in one log, so the order of what the user sees is one
 // list: "cursor:hourglass", "status:Se face download la: Ledger",
@@ -154,15 +163,7 @@ public:
         form->PgQVer.open();
     }
 
-    QStringList listedKeys() const
-    {
-        QStringList keys;
-        const catalogue::PgQuery& listing = form->PgQVer;
-        const int column = listing.columnIndex(QStringLiteral("aplicatie"));
-        for (int r = 0; r < listing.recordCount(); ++r)
-            keys << QString::fromUtf8(listing.result().text(r, column));
-        return keys;
-    }
+    QStringList listedKeys() const { return test::listedValues(form->PgQVer, QStringLiteral("aplicatie")); }
 
     void selectRow(const QString& key)
     {
@@ -417,9 +418,7 @@ void DownloadRunTest::selectAllOverOnePackagesHistory()
 void DownloadRunTest::selectAllGoesOnPastATargetThatCannotBeReplaced()
 {
     QUORW_REQUIRE_PG();
-    DownloadWindow w({{QStringLiteral("Customers"), QStringLiteral("2017-01-01 10:00:00"), "customers"},
-                      {QStringLiteral("Ledger"), QStringLiteral("2017-03-08 10:15:30"), "ledger"},
-                      {QStringLiteral("Treasury"), QStringLiteral("2017-02-27 15:48:20"), "treasury"}});
+    DownloadWindow w(threeModules());
     QVERIFY(QDir::current().mkpath(QStringLiteral("Ledger.exe/inside")));
     w.tickSelectAll();
 
@@ -501,9 +500,7 @@ void DownloadRunTest::versionRemovedAfterTheListingWasRead()
 void DownloadRunTest::connectionLostInTheMiddleOfSelectAll()
 {
     QUORW_REQUIRE_PG();
-    DownloadWindow w({{QStringLiteral("Customers"), QStringLiteral("2017-01-01 10:00:00"), "customers"},
-                      {QStringLiteral("Ledger"), QStringLiteral("2017-03-08 10:15:30"), "ledger"},
-                      {QStringLiteral("Treasury"), QStringLiteral("2017-02-27 15:48:20"), "treasury"}});
+    DownloadWindow w(threeModules());
     QCOMPARE(w.listedKeys().first(), QStringLiteral("Customers"));
     w.tickSelectAll();
     int terminated = 0;
@@ -605,9 +602,7 @@ void DownloadRunTest::inputIsHeldBackDuringARun()
 void DownloadRunTest::closingDuringSelectAllFinishesThePackageInHand()
 {
     QUORW_REQUIRE_PG();
-    DownloadWindow w({{QStringLiteral("Customers"), QStringLiteral("2017-01-01 10:00:00"), "customers"},
-                      {QStringLiteral("Ledger"), QStringLiteral("2017-03-08 10:15:30"), "ledger"},
-                      {QStringLiteral("Treasury"), QStringLiteral("2017-02-27 15:48:20"), "treasury"}});
+    DownloadWindow w(threeModules());
     QCOMPARE(w.listedKeys().first(), QStringLiteral("Customers"));
     w.tickSelectAll();
     bool closeRequested = false;
