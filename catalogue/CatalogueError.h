@@ -17,4 +17,10 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// A package whose signature does not hold; what() says why.
+class SignatureError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
 } // namespace quorw::catalogue

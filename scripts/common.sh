@@ -19,7 +19,7 @@ ensure_packages() {
     as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
-build_packages=(g++ cmake ninja-build pkg-config qt6-base-dev libgl-dev libpq-dev
+build_packages=(g++ cmake ninja-build pkg-config qt6-base-dev libgl-dev libpq-dev libssl-dev
                 googletest postgresql postgresql-common fonts-liberation)
 
 # configure_and_build BUILD_DIR [cmake options...]
