@@ -42,6 +42,22 @@ void Ed25519SecretKey::Free::operator()(evp_pkey_st* key) const { EVP_PKEY_free(
 
 Ed25519SecretKey::Ed25519SecretKey(evp_pkey_st* key) : key_(key) {}
 Ed25519SecretKey::~Ed25519SecretKey() = default;
+Ed25519SecretKey::Ed25519SecretKey(const Ed25519SecretKey& other) : key_(other.key_.get())
+{
+    if (key_)
+        EVP_PKEY_up_ref(key_.get());
+}
+
+Ed25519SecretKey& Ed25519SecretKey::operator=(const Ed25519SecretKey& other)
+{
+    if (this != &other) {
+        if (other.key_)
+            EVP_PKEY_up_ref(other.key_.get());
+        key_.reset(other.key_.get());
+    }
+    return *this;
+}
+
 Ed25519SecretKey::Ed25519SecretKey(Ed25519SecretKey&&) noexcept = default;
 Ed25519SecretKey& Ed25519SecretKey::operator=(Ed25519SecretKey&&) noexcept = default;
 

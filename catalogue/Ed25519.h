@@ -29,6 +29,9 @@ public:
     static Ed25519SecretKey fromPem(std::string_view pem);
 
     ~Ed25519SecretKey();
+    // Copies share the one immutable key.
+    Ed25519SecretKey(const Ed25519SecretKey& other);
+    Ed25519SecretKey& operator=(const Ed25519SecretKey& other);
     Ed25519SecretKey(Ed25519SecretKey&&) noexcept;
     Ed25519SecretKey& operator=(Ed25519SecretKey&&) noexcept;
 
