@@ -25,18 +25,27 @@ file(CREATE_LINK /etc/updatequorw/UpdateQUORw.ini ${deb_links}/lib/UpdateQUORw.i
 install(FILES ${deb_links}/lib/UpdateQUORw.ini DESTINATION ${deb_lib} COMPONENT deb EXCLUDE_FROM_ALL)
 
 # Debian wants its changelog and manual pages compressed, without a time stamp.
+# A program's manual page is debian/PROGRAM.1 where there is one.
 configure_file(debian/changelog.in changelog @ONLY)
-configure_file(debian/UpdateQUORw.1 UpdateQUORw.1 COPYONLY)
+set(deb_gzipped changelog)
+foreach(program IN LISTS release_programs)
+  if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/debian/${program}.1)
+    configure_file(debian/${program}.1 ${program}.1 COPYONLY)
+    list(APPEND deb_gzipped ${program}.1)
+  endif()
+endforeach()
 find_program(GZIP_PROGRAM gzip)
 if(GZIP_PROGRAM)
-  foreach(page changelog UpdateQUORw.1)
-    execute_process(COMMAND ${GZIP_PROGRAM} -9nc ${CMAKE_CURRENT_BINARY_DIR}/${page}
-                    OUTPUT_FILE ${CMAKE_CURRENT_BINARY_DIR}/${page}.gz COMMAND_ERROR_IS_FATAL ANY)
+  foreach(file IN LISTS deb_gzipped)
+    execute_process(COMMAND ${GZIP_PROGRAM} -9nc ${CMAKE_CURRENT_BINARY_DIR}/${file}
+                    OUTPUT_FILE ${CMAKE_CURRENT_BINARY_DIR}/${file}.gz COMMAND_ERROR_IS_FATAL ANY)
+    if(file MATCHES "\\.1$")
+      install(FILES ${CMAKE_CURRENT_BINARY_DIR}/${file}.gz DESTINATION usr/share/man/man1
+              COMPONENT deb EXCLUDE_FROM_ALL)
+    endif()
   endforeach()
   # A version without a Debian revision makes a native package: changelog.gz.
   install(FILES ${CMAKE_CURRENT_BINARY_DIR}/changelog.gz DESTINATION ${deb_doc}
-          COMPONENT deb EXCLUDE_FROM_ALL)
-  install(FILES ${CMAKE_CURRENT_BINARY_DIR}/UpdateQUORw.1.gz DESTINATION usr/share/man/man1
           COMPONENT deb EXCLUDE_FROM_ALL)
 endif()
 install(FILES debian/copyright ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${deb_doc}
