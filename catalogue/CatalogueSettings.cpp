@@ -1,10 +1,9 @@
 #include "CatalogueSettings.h"
 
 #include "CatalogueError.h"
+#include "IniFile.h"
 
 #include <QCoreApplication>
-#include <QFileInfo>
-#include <QSettings>
 #include <QStringList>
 
 namespace quorw::catalogue {
@@ -15,39 +14,40 @@ const QStringList kSslModes{QStringLiteral("disable"),   QStringLiteral("allow")
                             QStringLiteral("prefer"),    QStringLiteral("require"),
                             QStringLiteral("verify-ca"), QStringLiteral("verify-full")};
 
-// QSettings splits an unquoted value at its commas; a password may hold them.
-std::optional<QString> readText(const QSettings& ini, const QString& key)
+// libpq takes a host list as written, blanks included; a blank entry would
+// quietly mean its built-in default host.
+QString hostList(const QString& written, const QString& fileName)
 {
-    const QVariant value = ini.value(key);
-    if (!value.isValid())
-        return std::nullopt;
-    if (value.typeId() == QMetaType::QStringList)
-        return value.toStringList().join(u',');
-    return value.toString();
+    QStringList hosts = written.split(u',');
+    if (hosts.size() == 1)
+        return written.trimmed();
+    for (QString& host : hosts) {
+        host = host.trimmed();
+        if (host.isEmpty())
+            throw SettingsError(
+                QStringLiteral("Setarea Server din %1 are un server fara nume in lista: \"%2\"")
+                    .arg(fileName, written)
+                    .toStdString());
+    }
+    return hosts.join(u',');
 }
 
 } // namespace
 
 CatalogueSettings CatalogueSettings::fromIniFile(const QString& path)
 {
+    return fromIni(IniFile::read(path));
+}
+
+CatalogueSettings CatalogueSettings::fromIni(const IniFile& ini)
+{
     CatalogueSettings settings;
-    const QString fileName = QFileInfo(path).fileName();
-    if (!QFileInfo::exists(path))
-        return settings;
-    if (!QFileInfo(path).isReadable())
-        throw SettingsError(QStringLiteral("Fisierul %1 nu poate fi citit.").arg(path).toStdString());
+    const QString fileName = ini.fileName();
+    const auto read = [&ini](const char* key) { return ini.value(QStringLiteral("Catalogue"), QString::fromLatin1(key)); };
 
-    QSettings ini(path, QSettings::IniFormat);
-    if (ini.status() != QSettings::NoError)
-        throw SettingsError(
-            QStringLiteral("Fisierul %1 nu poate fi citit: formatul nu este cel al unui fisier .ini.")
-                .arg(path)
-                .toStdString());
-    ini.beginGroup(QStringLiteral("Catalogue"));
-
-    if (auto v = readText(ini, QStringLiteral("Server")))
-        settings.server = *v;
-    if (auto v = readText(ini, QStringLiteral("Port"))) {
+    if (auto v = read("Server"))
+        settings.server = hostList(*v, fileName);
+    if (auto v = read("Port")) {
         bool ok = false;
         const int port = v->trimmed().toInt(&ok);
         if (!ok || port < 1 || port > 65535)
@@ -57,13 +57,13 @@ CatalogueSettings CatalogueSettings::fromIniFile(const QString& path)
                     .toStdString());
         settings.port = port;
     }
-    if (auto v = readText(ini, QStringLiteral("Database")))
+    if (auto v = read("Database"))
         settings.database = *v;
-    if (auto v = readText(ini, QStringLiteral("Username")))
+    if (auto v = read("Username"))
         settings.username = *v;
-    if (auto v = readText(ini, QStringLiteral("Password")); v && !v->isEmpty())
+    if (auto v = read("Password"); v && !v->isEmpty())
         settings.password = *v;
-    if (auto v = readText(ini, QStringLiteral("SslMode"))) {
+    if (auto v = read("SslMode")) {
         const QString mode = v->trimmed().toLower();
         if (!kSslModes.contains(mode))
             throw SettingsError(QStringLiteral("Setarea SslMode din %1 nu este una dintre %2: \"%3\"")

@@ -6,8 +6,11 @@
 
 namespace quorw::catalogue {
 
+class IniFile;
+
 // Where the catalogue is: section [Catalogue] of UpdateQUORw.ini beside the
-// executable. A key that is absent keeps its default.
+// executable. A key that is absent keeps its default. `server` may list
+// several hosts separated by commas; the first that answers serves.
 struct CatalogueSettings {
     QString server = QStringLiteral("localhost");
     int port = 5432;
@@ -16,8 +19,10 @@ struct CatalogueSettings {
     std::optional<QString> password; // none: libpq's password file applies
     QString sslMode = QStringLiteral("prefer");
 
-    // Throws SettingsError naming the first setting that cannot be used.
+    // Throws SettingsError naming the first setting that cannot be used, or
+    // the file when it cannot be read (IniFile::read).
     static CatalogueSettings fromIniFile(const QString& path);
+    static CatalogueSettings fromIni(const IniFile& ini);
 };
 
 // UpdateQUORw.ini in the executable's folder.
