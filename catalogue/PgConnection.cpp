@@ -127,6 +127,26 @@ PgResult PgConnection::exec(const std::string& sql,
     throw CatalogueError(withoutPassword(std::move(message), settings_.password));
 }
 
+PgResult PgConnection::execRead(const std::string& sql,
+                                const std::vector<std::optional<std::string>>& parameters,
+                                ResultFormat format)
+{
+    // Only a session that was there and idle before the call may be replaced:
+    // inside a transaction the repeat would run outside it, and a connect that
+    // fails, or a statement the server refuses, is reported as it is.
+    const bool idleBefore = reconnectDroppedReads_ && connected()
+                            && PQtransactionStatus(conn_.get()) == PQTRANS_IDLE;
+    try {
+        return exec(sql, parameters, format);
+    } catch (const CatalogueError&) {
+        if (!idleBefore || connected())
+            throw;
+    }
+    return exec(sql, parameters, format);
+}
+
+void PgConnection::setReconnectDroppedReads(bool on) { reconnectDroppedReads_ = on; }
+
 pg_conn* PgConnection::handle() const { return conn_.get(); }
 
 } // namespace quorw::catalogue
