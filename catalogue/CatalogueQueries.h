@@ -52,9 +52,10 @@ inline const QString kCompressedPackageSlicesCursorSql = QStringLiteral(
     "from (select substring(ver from 1) as ver from ver "
     "      where aplicatie = $1 and data_ver = $2 limit 1) v "
     "cross join lateral generate_series($3::integer, octet_length(v.ver), $4::integer) g");
-// Enough slices per round trip to keep a slow link busy while the next fetch
-// is asked for.
-inline const QString kPackageFetchSql = QStringLiteral("fetch forward 8 from package_slices");
+// Slices per round trip: at 1 MB each, the pause while the next fetch is
+// asked for costs a slow link little, and the server is never more than a
+// fetch ahead of what has arrived.
+inline const QString kPackageFetchSql = QStringLiteral("fetch forward 16 from package_slices");
 inline const QString kPackageCloseCursorSql = QStringLiteral("close package_slices");
 
 } // namespace quorw::catalogue

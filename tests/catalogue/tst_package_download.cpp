@@ -182,7 +182,7 @@ private slots:
             *row("slice not dividing the size") << storage << int(NoFault) << 0 << 999 << "delivered" << 0;
             *row("one slice bigger than the package") << storage << int(NoFault) << 0 << (1 << 20) << "delivered" << 0;
             *row("cut after slice 3") << storage << int(Cut) << 3 << 1000 << "delivered" << 0;
-            *row("cut after the first fetch") << storage << int(Cut) << 8 << 1000 << "delivered" << 0;
+            *row("cut after a whole fetch") << storage << int(Cut) << 16 << 1000 << "delivered" << 0;
             *row("cut twice") << storage << int(CutTwice) << 2 << 1000 << "delivered" << 0;
             *row("deleted within the snapshot") << storage << int(DeletedInSnapshot) << 2 << 1000 << "delivered" << 0;
             *row("changed within the snapshot") << storage << int(ChangedInSnapshot) << 2 << 1000 << "delivered" << 0;
