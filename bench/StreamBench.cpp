@@ -6,6 +6,9 @@
 //                                           bench_stream_compressed, key P<MB> each
 //     bench_stream stream DATABASE KEY FILE [SLICE_BYTES]
 //                                           PackageDownload into FILE, fsync at the end
+//     bench_stream cancel DATABASE KEY FILE SECONDS
+//                                           Cancel() after SECONDS: how long until
+//                                           Deliver has returned
 //     bench_stream naive DATABASE KEY [SLICE_BYTES]
 //                                           the same slices cut from the stored value
 //                                           itself, without decompressing it once first
@@ -24,6 +27,7 @@
 #include <libpq-fe.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -31,6 +35,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -200,6 +205,34 @@ int stream(const std::string& database, const std::string& key, const char* file
     return 0;
 }
 
+// Closing the window during a fetch: Cancel() from another thread, then the
+// time until Deliver has given the thread back.
+int cancel(const std::string& database, const std::string& key, const char* file, double afterSeconds)
+{
+    catalogue::PackageDownload download(bench::SettingsFromEnvironment(database), QString::fromStdString(key),
+                                        catalogue::Timestamp::fromServerText(kTimestamp));
+    FileSink sink(file);
+    std::atomic<double> cancelledAt{0};
+    std::thread canceller([&] {
+        std::this_thread::sleep_for(std::chrono::duration<double>(afterSeconds));
+        cancelledAt = bench::WallSeconds();
+        download.Cancel();
+    });
+    bool cancelled = false;
+    try {
+        download.Deliver(sink);
+    } catch (const install::DownloadCancelled&) {
+        cancelled = true;
+    }
+    const double returnedAt = bench::WallSeconds();
+    canceller.join();
+    if (!cancelled)
+        throw std::runtime_error("the package arrived whole before the cancel");
+    bench::Report("cancel_to_return_seconds", returnedAt - cancelledAt);
+    bench::Report("bytes_before_cancel", double(download.ReceivedBytes()));
+    return 0;
+}
+
 std::string withoutCursor(const QString& declare)
 {
     const std::string sql = declare.toStdString();
@@ -257,6 +290,8 @@ int main(int argc, char** argv)
         }
         if ((args.size() == 4 || args.size() == 5) && args[0] == "stream")
             return stream(args[1], args[2], argv[4], args.size() == 5 ? std::stoul(args[4]) : 1u << 20);
+        if (args.size() == 5 && args[0] == "cancel")
+            return cancel(args[1], args[2], argv[4], std::stod(args[4]));
         if ((args.size() == 3 || args.size() == 4) && args[0] == "naive")
             return naive(args[1], args[2], args.size() == 4 ? std::stoul(args[3]) : 1u << 20);
         if (args.size() == 3 && args[0] == "explain")
