@@ -161,7 +161,13 @@ void PackageDownload::Deliver(install::PackageSink& sink)
     received_ = 0;
     sha256Hex_.clear();
     Progress progress;
+    // The tries after a lost connection, and when they started: attempts
+    // that each wait out a connect time-out must not stretch the schedule.
     std::size_t failedTries = 0;
+    auto failingSince = std::chrono::steady_clock::now();
+    std::chrono::milliseconds schedule{0};
+    for (const auto pause : options_.reconnectPauses)
+        schedule += pause;
     for (;;) {
         throwIfCancelled();
         progress.sliceArrived = false;
@@ -174,7 +180,10 @@ void PackageDownload::Deliver(install::PackageSink& sink)
             throwIfCancelled();
             if (progress.sliceArrived)
                 failedTries = 0;
-            if (failedTries == options_.reconnectPauses.size())
+            if (failedTries == 0)
+                failingSince = std::chrono::steady_clock::now();
+            if (failedTries == options_.reconnectPauses.size()
+                || std::chrono::steady_clock::now() - failingSince > schedule)
                 throw install::DownloadFailed(
                     "Pachetul " + versionText() + " nu a putut fi descarcat din catalog: " + lost.what(),
                     lost.what());

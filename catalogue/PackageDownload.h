@@ -25,7 +25,8 @@ struct PackageDownloadOptions {
     std::uint32_t sliceBytes = 1u << 20;
 
     // Pauses before the reconnects after a lost connection, one try after
-    // each; a slice that arrives starts the list again.
+    // each, and no try once their sum has passed since the loss; a slice
+    // that arrives starts the list again.
     std::vector<std::chrono::milliseconds> reconnectPauses = defaultReconnectPauses();
 
     // Runs inside the download's snapshot once every byte has arrived.
