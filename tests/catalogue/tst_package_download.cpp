@@ -173,7 +173,7 @@ private slots:
         QTest::addColumn<int>("fault");
         QTest::addColumn<int>("atWrite");
         QTest::addColumn<int>("sliceBytes");
-        QTest::addColumn<QString>("outcome");  // delivered: the original package; "new": the replacement
+        QTest::addColumn<QString>("outcome");  // delivered: the package as published; "new": its replacement
         QTest::addColumn<int>("restarts");
 
         for (const char* storage : {"external", "compressed"}) {
@@ -203,10 +203,10 @@ private slots:
         QFETCH(QString, outcome);
         QFETCH(int, restarts);
 
-        const QByteArray original = packageBytes(64'000, 'A');
+        const QByteArray published = packageBytes(64'000, 'A');
         const QByteArray replacement =
             fault == SameSizeChangedThenCut ? packageBytes(64'000, 'B') : packageBytes(50'123, 'B');
-        Catalogue catalogue(storage, original);
+        Catalogue catalogue(storage, published);
         QCOMPARE(catalogue.compressed(), storage == QStringLiteral("compressed"));
         const auto download = catalogue.download(quickOptions(std::uint32_t(sliceBytes)));
 
@@ -214,7 +214,7 @@ private slots:
         std::set<int> backends;
         sink.afterWrite = [&](int write) {
             backends.insert(download->BackendPid());
-            QCOMPARE(download->TotalBytes(), std::uint64_t(sink.restarts ? replacement.size() : original.size()));
+            QCOMPARE(download->TotalBytes(), std::uint64_t(sink.restarts ? replacement.size() : published.size()));
             if (write == atWrite) {
                 switch (fault) {
                 case DeletedInSnapshot:
@@ -245,7 +245,7 @@ private slots:
         QCOMPARE(download->BackendPid(), 0); // the connection ends with the delivery
 
         if (outcome == QStringLiteral("delivered") || outcome == QStringLiteral("new")) {
-            const QByteArray& expected = outcome == QStringLiteral("new") ? replacement : original;
+            const QByteArray& expected = outcome == QStringLiteral("new") ? replacement : published;
             QCOMPARE(result.kind, QStringLiteral("delivered"));
             QCOMPARE(sink.bytes.size(), expected.size());
             QVERIFY(sink.bytes == expected);
