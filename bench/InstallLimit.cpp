@@ -1,7 +1,7 @@
 // The limit for an install: the same row fetched with libpq in binary format,
 // written with plain write() and made durable with fsync(). Nothing else.
 //
-//     bench_install_limit KEY TIMESTAMP FILE
+//     bench_install_limit KEY TIMESTAMP FILE [DATABASE]      default bench_packages
 
 #include "ProcessMeasures.h"
 
@@ -15,13 +15,13 @@
 
 int main(int argc, char** argv)
 {
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: bench_install_limit KEY TIMESTAMP FILE\n");
+    if (argc != 4 && argc != 5) {
+        std::fprintf(stderr, "usage: bench_install_limit KEY TIMESTAMP FILE [DATABASE]\n");
         return 2;
     }
     // Host, port, user and password from the PG* environment, as psql takes them.
     const char* keys[] = {"dbname", nullptr};
-    const char* values[] = {"bench_packages", nullptr};
+    const char* values[] = {argc == 5 ? argv[4] : "bench_packages", nullptr};
     PGconn* connection = PQconnectdbParams(keys, values, 0);
     if (PQstatus(connection) != CONNECTION_OK) {
         std::fprintf(stderr, "bench_install_limit: %s", PQerrorMessage(connection));

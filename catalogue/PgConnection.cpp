@@ -4,6 +4,8 @@
 
 #include <libpq-fe.h>
 
+#include <utility>
+
 namespace quorw::catalogue {
 
 namespace {
@@ -26,6 +28,11 @@ std::string withoutPassword(std::string text, const std::optional<QString>& pass
         text.replace(at, secret.size(), "***");
     return text;
 }
+
+constexpr std::pair<const char*, const char*> kKeepalive[] = {
+    {"keepalives", "1"},        {"keepalives_idle", "10"},      {"keepalives_interval", "5"},
+    {"keepalives_count", "3"},  {"tcp_user_timeout", "30000"},
+};
 
 } // namespace
 
@@ -62,6 +69,14 @@ void PgConnection::connect()
     std::vector<const char*> values{host.c_str(), port.c_str(), dbname.c_str(), user.c_str(),
                                     sslmode.c_str(), "UTF8", "-c DateStyle=ISO,YMD -c IntervalStyle=postgres",
                                     "UpdateQUORw", "15"};
+    // A link that died (a NAT or VPN that forgot the session, a cable pulled)
+    // is noticed within about 30 s instead of the system's minutes: probes
+    // after 10 s idle, every 5 s, 3 unanswered end it; unacknowledged data
+    // ends it after 30 s.
+    for (const auto& [key, value] : kKeepalive) {
+        keys.push_back(key);
+        values.push_back(value);
+    }
     if (settings_.password) {
         keys.push_back("password");
         values.push_back(password.c_str());
@@ -111,6 +126,26 @@ PgResult PgConnection::exec(const std::string& sql,
         conn_.reset();
     throw CatalogueError(withoutPassword(std::move(message), settings_.password));
 }
+
+PgResult PgConnection::execRead(const std::string& sql,
+                                const std::vector<std::optional<std::string>>& parameters,
+                                ResultFormat format)
+{
+    // Only a session that was there and idle before the call may be replaced:
+    // inside a transaction the repeat would run outside it, and a connect that
+    // fails, or a statement the server refuses, is reported as it is.
+    const bool idleBefore = reconnectDroppedReads_ && connected()
+                            && PQtransactionStatus(conn_.get()) == PQTRANS_IDLE;
+    try {
+        return exec(sql, parameters, format);
+    } catch (const CatalogueError&) {
+        if (!idleBefore || connected())
+            throw;
+    }
+    return exec(sql, parameters, format);
+}
+
+void PgConnection::setReconnectDroppedReads(bool on) { reconnectDroppedReads_ = on; }
 
 pg_conn* PgConnection::handle() const { return conn_.get(); }
 

@@ -36,9 +36,21 @@ public:
                   const std::vector<std::optional<std::string>>& parameters,
                   ResultFormat format);
 
+    // exec() for a statement that only reads, so may run twice. With
+    // setReconnectDroppedReads(true), a session that was idle and turns out
+    // to have been dropped (the server ended it, a NAT or VPN forgot it) is
+    // connected again once and the statement repeated; only then does its
+    // error, or the reconnect's, reach the caller.
+    PgResult execRead(const std::string& sql,
+                      const std::vector<std::optional<std::string>>& parameters,
+                      ResultFormat format);
+    void setReconnectDroppedReads(bool on); // off by default
+    bool reconnectsDroppedReads() const { return reconnectDroppedReads_; }
+
     pg_conn* handle() const;
 
 private:
+    bool reconnectDroppedReads_ = false;
     CatalogueSettings settings_;
     struct Finish { void operator()(pg_conn* c) const; };
     std::unique_ptr<pg_conn, Finish> conn_;

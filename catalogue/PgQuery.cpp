@@ -128,7 +128,7 @@ PgResult PgQuery::run()
         else
             values.emplace_back(std::nullopt);
     }
-    return connection_.exec(boundSql_, values, format_);
+    return connection_.execRead(boundSql_, values, format_);
 }
 
 void PgQuery::open()

@@ -45,6 +45,19 @@ Sha256Digest Sha256::finish()
     return digest;
 }
 
+Sha256Digest Sha256::digestSoFar() const
+{
+    Context copy;
+    if (!copy.md || EVP_MD_CTX_copy_ex(copy.md.get(), context_->md.get()) != 1)
+        throw std::runtime_error("SHA-256 failed");
+    Sha256Digest digest{};
+    unsigned length = 0;
+    if (EVP_DigestFinal_ex(copy.md.get(), reinterpret_cast<unsigned char*>(digest.data()), &length) != 1
+        || length != digest.size())
+        throw std::runtime_error("SHA-256 failed");
+    return digest;
+}
+
 Sha256Digest Sha256::of(std::span<const std::byte> bytes)
 {
     Sha256 hash;

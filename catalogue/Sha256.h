@@ -22,6 +22,8 @@ public:
     void add(std::span<const std::byte> bytes);
     // The digest of everything added since construction or the last reset().
     Sha256Digest finish();
+    // The digest of what was added so far; adding goes on from there.
+    Sha256Digest digestSoFar() const;
     void reset();
 
     static Sha256Digest of(std::span<const std::byte> bytes);

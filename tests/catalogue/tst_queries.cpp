@@ -596,6 +596,90 @@ private slots:
         QCOMPARE(bytesOf(c.package.asBytes()), QByteArray("bytes"));
     }
 
+    void droppedIdleConnection_data()
+    {
+        QTest::addColumn<QString>("read");
+        QTest::addColumn<bool>("reconnect");     // setReconnectDroppedReads
+        QTest::addColumn<bool>("inTransaction");
+        QTest::addColumn<bool>("answered");
+
+        for (const char* read : {"latest", "history", "notes", "refresh"})
+            QTest::addRow("%s, connected again", read) << read << true << false << true;
+        QTest::newRow("not asked for") << "history" << false << false << false;
+        QTest::newRow("inside a transaction") << "history" << true << true << false;
+    }
+
+    void droppedIdleConnection()
+    {
+        QFETCH(QString, read);
+        QFETCH(bool, reconnect);
+        QFETCH(bool, inTransaction);
+        QFETCH(bool, answered);
+        PgTestDatabase db;
+        db.insert("Ledger", "2017-03-08 10:15:30.123456", "note", "bytes");
+        Catalogue c(db.settings());
+        c.connection.setReconnectDroppedReads(reconnect);
+        c.history("Ledger");
+        const Timestamp time = c.dataVer.asTimestamp();
+        const auto backendPid = [&] {
+            return std::string(c.connection.exec("select pg_backend_pid()", {}, ResultFormat::Text).text(0, 0));
+        };
+        const std::string firstPid = backendPid();
+        if (inTransaction)
+            c.connection.exec("begin", {}, ResultFormat::Text);
+        // Arrives meanwhile: the repeated read must show it.
+        db.insert("Ledger", "2018-01-01 00:00:00", "newer", "newer bytes");
+        QVERIFY(db.terminateBackends() >= 1);
+
+        try {
+            if (read == "latest")
+                QCOMPARE(c.latest(), QStringList({"Ledger|2018-01-01 00:00:00"}));
+            else if (read == "history")
+                QCOMPARE(c.history("Ledger").size(), 2);
+            else if (read == "notes") {
+                c.notes("Ledger", time);
+                QCOMPARE(c.modificari.asString(), QStringLiteral("note"));
+            } else {
+                c.listing.refreshRecord({QStringLiteral("aplicatie"), QStringLiteral("data_ver")});
+                QCOMPARE(c.listing.recordCount(), 2);
+                QCOMPARE(c.dataVer.asTimestamp(), time);
+            }
+            QVERIFY(answered);
+            QVERIFY(c.connection.connected());
+            QVERIFY(backendPid() != firstPid);
+        } catch (const CatalogueError& e) {
+            QVERIFY2(!answered, e.what());
+            QVERIFY2(QString::fromUtf8(e.what()).contains(QStringLiteral("terminat"))
+                         || QString::fromUtf8(e.what()).contains(QStringLiteral("closed the connection")),
+                     e.what());
+            QVERIFY(!c.connection.connected());
+        }
+    }
+
+    void catalogueThatStaysDownIsReportedAfterOneRetry()
+    {
+        PgTestDatabase db;
+        db.insert("Ledger", "2017-03-08 10:15:30.123456", "note", "bytes");
+        Catalogue c(db.settings());
+        c.connection.setReconnectDroppedReads(true);
+        QCOMPARE(c.latest().size(), 1);
+        db.acceptConnections(false);
+        QVERIFY(db.terminateBackends() >= 1);
+
+        // The reconnect's own reason is what the user is told.
+        try {
+            c.history("Ledger");
+            QFAIL("answered without a server");
+        } catch (const CatalogueError& e) {
+            QVERIFY2(QString::fromUtf8(e.what()).contains(QStringLiteral("is not currently accepting connections")),
+                     e.what());
+        }
+        QVERIFY(!c.connection.connected());
+
+        db.acceptConnections(true);
+        QCOMPARE(c.history("Ledger").size(), 1);
+    }
+
     void connectIsIdempotentAndDisconnectCloses()
     {
         PgTestDatabase db;

@@ -155,6 +155,23 @@ int PgTestDatabase::terminateBackends()
     return std::stoi(std::string(result.text(0, 0)));
 }
 
+bool PgTestDatabase::terminateBackend(int pid)
+{
+    PgConnection server;
+    server.setSettings(serverSettings());
+    const PgResult result =
+        server.exec("select pg_terminate_backend($1::integer)", {std::to_string(pid)}, ResultFormat::Text);
+    return result.text(0, 0) == "t";
+}
+
+void PgTestDatabase::acceptConnections(bool accept)
+{
+    PgConnection server;
+    server.setSettings(serverSettings());
+    execOn(server, QStringLiteral("alter database %1 allow_connections %2")
+                       .arg(quoted(name_), accept ? QStringLiteral("true") : QStringLiteral("false")));
+}
+
 void PgTestDatabase::createRole(const QString& role, const QString& password)
 {
     PgConnection server;

@@ -73,6 +73,14 @@ public:
     // administrator or a server restart would; returns how many ended.
     int terminateBackends();
 
+    // Ends one server process (pg_terminate_backend); false when it was not there.
+    static bool terminateBackend(int pid);
+
+    // Lets new sessions in, or turns every new one away with the server's
+    // "not currently accepting connections" (a catalogue that stays down);
+    // sessions already open go on.
+    void acceptConnections(bool accept);
+
     // Creates a login role with this password, dropped with the database.
     void createRole(const QString& role, const QString& password);
 

@@ -1,0 +1,308 @@
+// The streamed download from the catalogue, for both ways the server may
+// store a package: uncompressed out of line (EXTERNAL) and compressed
+// (EXTENDED, the default, with compressible data).
+//
+//     bench_stream seed MEGABYTES...        databases bench_stream_external and
+//                                           bench_stream_compressed, key P<MB> each
+//     bench_stream stream DATABASE KEY FILE [SLICE_BYTES]
+//                                           PackageDownload into FILE, fsync at the end
+//     bench_stream cancel DATABASE KEY FILE SECONDS
+//                                           Cancel() after SECONDS: how long until
+//                                           Deliver has returned
+//     bench_stream naive DATABASE KEY [SLICE_BYTES]
+//                                           the same slices cut from the stored value
+//                                           itself, without decompressing it once first
+//     bench_stream explain DATABASE KEY     the plans of both slicing statements
+//
+// The server comes from the PG* environment (pg_virtualenv sets it); PGHOST
+// and PGPORT may point at bench_slow_link instead.
+
+#include "BenchDatabases.h"
+#include "CatalogueQueries.h"
+#include "PackageDownload.h"
+#include "ProcessMeasures.h"
+
+#include <QCoreApplication>
+
+#include <libpq-fe.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using namespace quorw;
+
+constexpr const char* kDatabases[] = {"bench_stream_external", "bench_stream_compressed"};
+constexpr const char* kTimestamp = "2026-03-08 10:15:30.123456";
+
+struct Finish {
+    void operator()(PGconn* c) const { PQfinish(c); }
+};
+using Connection = std::unique_ptr<PGconn, Finish>;
+struct Clear {
+    void operator()(PGresult* r) const { PQclear(r); }
+};
+using Result = std::unique_ptr<PGresult, Clear>;
+
+Connection connectTo(const std::string& database)
+{
+    const char* keys[] = {"dbname", nullptr};
+    const char* values[] = {database.c_str(), nullptr};
+    Connection connection(PQconnectdbParams(keys, values, 0));
+    if (!connection || PQstatus(connection.get()) != CONNECTION_OK)
+        throw std::runtime_error(connection ? PQerrorMessage(connection.get()) : "out of memory");
+    return connection;
+}
+
+Result exec(PGconn* connection, const std::string& sql, std::vector<const char*> parameters = {},
+            std::vector<int> lengths = {}, std::vector<int> formats = {}, int resultFormat = 0)
+{
+    Result result(PQexecParams(connection, sql.c_str(), static_cast<int>(parameters.size()), nullptr,
+                               parameters.data(), lengths.empty() ? nullptr : lengths.data(),
+                               formats.empty() ? nullptr : formats.data(), resultFormat));
+    const ExecStatusType status = result ? PQresultStatus(result.get()) : PGRES_FATAL_ERROR;
+    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
+        throw std::runtime_error(result ? PQresultErrorMessage(result.get()) : PQerrorMessage(connection));
+    return result;
+}
+
+// Text-like lines with numbers that do not repeat: pglz keeps about a third.
+std::vector<char> compressibleBytes(std::size_t size)
+{
+    std::vector<char> bytes;
+    bytes.reserve(size + 128);
+    std::uint64_t state = 88172645463325252ull;
+    char line[128];
+    while (bytes.size() < size) {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        const int n = std::snprintf(line, sizeof line, "%08llu;client %05llu;sold %llu units;ok\n",
+                                    static_cast<unsigned long long>(bytes.size()),
+                                    static_cast<unsigned long long>(state % 100000),
+                                    static_cast<unsigned long long>(state % 997));
+        bytes.insert(bytes.end(), line, line + n);
+    }
+    bytes.resize(size);
+    return bytes;
+}
+
+int seed(const std::vector<std::size_t>& megabytes)
+{
+    {
+        const Connection server = connectTo("postgres");
+        for (const char* database : kDatabases) {
+            exec(server.get(), std::string("drop database if exists ") + database);
+            exec(server.get(), std::string("create database ") + database);
+        }
+    }
+    for (const char* database : kDatabases) {
+        const Connection connection = connectTo(database);
+        exec(connection.get(), "create table ver (aplicatie text not null, data_ver timestamp not null, "
+                               "modificari text, ver bytea, primary key (aplicatie, data_ver))");
+        if (std::string(database) == "bench_stream_external")
+            exec(connection.get(), "alter table ver alter column ver set storage external");
+        for (const std::size_t mb : megabytes) {
+            const std::vector<char> bytes = compressibleBytes(mb << 20);
+            const std::string key = std::string(1, 'P').append(std::to_string(mb));
+            exec(connection.get(), "insert into ver (aplicatie, data_ver, ver) values ($1, $2, $3)",
+                 {key.c_str(), kTimestamp, bytes.data()}, {0, 0, static_cast<int>(bytes.size())}, {0, 0, 1});
+            const Result stored = exec(connection.get(),
+                                       "select pg_column_size(ver), coalesce(pg_column_compression(ver), 'none') "
+                                       "from ver where aplicatie = $1",
+                                       {key.c_str()});
+            std::printf("%s %s: %zu MB stored in %s MB, compression %s\n", database, key.c_str(), mb,
+                        std::to_string(std::stoll(PQgetvalue(stored.get(), 0, 0)) >> 20).c_str(),
+                        PQgetvalue(stored.get(), 0, 1));
+        }
+        exec(connection.get(), "vacuum analyze ver");
+    }
+    return 0;
+}
+
+// The temporary file beside the target, as the install writes it.
+class FileSink final : public install::PackageSink {
+public:
+    explicit FileSink(const char* path) : fd_(open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666))
+    {
+        if (fd_ < 0)
+            throw std::runtime_error(std::string(path) + ": " + std::strerror(errno));
+        lastWrite_ = bench::WallSeconds();
+    }
+    ~FileSink() override { close(fd_); }
+
+    void Write(std::span<const std::byte> bytes) override
+    {
+        const char* next = reinterpret_cast<const char*>(bytes.data());
+        std::size_t left = bytes.size();
+        while (left > 0) {
+            const ssize_t written = write(fd_, next, left);
+            if (written < 0 && errno == EINTR)
+                continue;
+            if (written <= 0)
+                throw std::runtime_error(std::string("write: ") + std::strerror(errno));
+            next += written;
+            left -= static_cast<std::size_t>(written);
+        }
+        writtenInAll += bytes.size();
+        const double now = bench::WallSeconds();
+        longestGap = std::max(longestGap, now - lastWrite_);
+        lastWrite_ = now;
+    }
+    void Restart() override
+    {
+        if (ftruncate(fd_, 0) != 0 || lseek(fd_, 0, SEEK_SET) != 0)
+            throw std::runtime_error(std::string("truncate: ") + std::strerror(errno));
+        ++restarts;
+    }
+    void Finish()
+    {
+        if (fsync(fd_) != 0)
+            throw std::runtime_error(std::string("fsync: ") + std::strerror(errno));
+    }
+
+    std::uint64_t writtenInAll = 0;
+    int restarts = 0;
+    double longestGap = 0; // the longest time the progress did not move
+
+private:
+    int fd_;
+    double lastWrite_ = 0;
+};
+
+int stream(const std::string& database, const std::string& key, const char* file, std::uint32_t sliceBytes)
+{
+    catalogue::PackageDownloadOptions options;
+    options.sliceBytes = sliceBytes;
+    catalogue::PackageDownload download(bench::SettingsFromEnvironment(database), QString::fromStdString(key),
+                                        catalogue::Timestamp::fromServerText(kTimestamp), options);
+    const long idleKb = bench::ReadResidentMemory().currentKb;
+    const double start = bench::WallSeconds();
+    FileSink sink(file);
+    download.Deliver(sink);
+    sink.Finish();
+    const double seconds = bench::WallSeconds() - start;
+    const long peakKb = bench::ReadResidentMemory().peakKb;
+
+    bench::Report("seconds", seconds);
+    bench::Report("bytes", double(download.TotalBytes()));
+    bench::Report("bytes_written_in_all", double(sink.writtenInAll));
+    bench::Report("restarts", sink.restarts);
+    bench::Report("longest_gap_seconds", sink.longestGap);
+    bench::Report("peak_above_idle_mb", double(peakKb - idleKb) / 1024.0);
+    std::printf("sha256=%s\n", download.Sha256Hex().c_str());
+    return 0;
+}
+
+// Closing the window during a fetch: Cancel() from another thread, then the
+// time until Deliver has given the thread back.
+int cancel(const std::string& database, const std::string& key, const char* file, double afterSeconds)
+{
+    catalogue::PackageDownload download(bench::SettingsFromEnvironment(database), QString::fromStdString(key),
+                                        catalogue::Timestamp::fromServerText(kTimestamp));
+    FileSink sink(file);
+    std::atomic<double> cancelledAt{0};
+    std::thread canceller([&] {
+        std::this_thread::sleep_for(std::chrono::duration<double>(afterSeconds));
+        cancelledAt = bench::WallSeconds();
+        download.Cancel();
+    });
+    bool cancelled = false;
+    try {
+        download.Deliver(sink);
+    } catch (const install::DownloadCancelled&) {
+        cancelled = true;
+    }
+    const double returnedAt = bench::WallSeconds();
+    canceller.join();
+    if (!cancelled)
+        throw std::runtime_error("the package arrived whole before the cancel");
+    bench::Report("cancel_to_return_seconds", returnedAt - cancelledAt);
+    bench::Report("bytes_before_cancel", double(download.ReceivedBytes()));
+    return 0;
+}
+
+std::string withoutCursor(const QString& declare)
+{
+    const std::string sql = declare.toStdString();
+    return sql.substr(sql.find("select "));
+}
+
+// Every slice taken from the stored value itself: for a compressed value the
+// server decompresses it from its start again for each slice.
+int naive(const std::string& database, const std::string& key, std::uint32_t sliceBytes)
+{
+    const Connection connection = connectTo(database);
+    const std::string slice = std::to_string(sliceBytes);
+    const double start = bench::WallSeconds();
+    exec(connection.get(), catalogue::kPackageSnapshotSql.toStdString());
+    exec(connection.get(), catalogue::kPackageSlicesCursorSql.toStdString(),
+         {key.c_str(), kTimestamp, "1", slice.c_str()});
+    double bytes = 0;
+    for (;;) {
+        const Result rows = exec(connection.get(), catalogue::kPackageFetchSql.toStdString(), {}, {}, {}, 1);
+        if (PQntuples(rows.get()) == 0)
+            break;
+        for (int r = 0; r < PQntuples(rows.get()); ++r)
+            bytes += PQgetlength(rows.get(), r, 1);
+    }
+    bench::Report("seconds", bench::WallSeconds() - start);
+    bench::Report("bytes", bytes);
+    return 0;
+}
+
+int explain(const std::string& database, const std::string& key)
+{
+    const Connection connection = connectTo(database);
+    for (const QString* declare : {&catalogue::kPackageSlicesCursorSql, &catalogue::kCompressedPackageSlicesCursorSql}) {
+        const Result plan = exec(connection.get(), "explain (verbose, costs off) " + withoutCursor(*declare),
+                                 {key.c_str(), kTimestamp, "1", "1048576"});
+        for (int r = 0; r < PQntuples(plan.get()); ++r)
+            std::printf("%s\n", PQgetvalue(plan.get(), r, 0));
+        std::printf("\n");
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication application(argc, argv);
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    try {
+        if (args.size() >= 2 && args[0] == "seed") {
+            std::vector<std::size_t> sizes;
+            for (std::size_t i = 1; i < args.size(); ++i)
+                sizes.push_back(std::stoul(args[i]));
+            return seed(sizes);
+        }
+        if ((args.size() == 4 || args.size() == 5) && args[0] == "stream")
+            return stream(args[1], args[2], argv[4], args.size() == 5 ? std::stoul(args[4]) : 1u << 20);
+        if (args.size() == 5 && args[0] == "cancel")
+            return cancel(args[1], args[2], argv[4], std::stod(args[4]));
+        if ((args.size() == 3 || args.size() == 4) && args[0] == "naive")
+            return naive(args[1], args[2], args.size() == 4 ? std::stoul(args[3]) : 1u << 20);
+        if (args.size() == 3 && args[0] == "explain")
+            return explain(args[1], args[2]);
+    } catch (const install::PackageNotDelivered& error) {
+        std::fprintf(stderr, "bench_stream: %s\n", error.userMessage().c_str());
+        return 1;
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "bench_stream: %s\n", error.what());
+        return 1;
+    }
+    std::fprintf(stderr, "usage: see the head of bench/StreamBench.cpp\n");
+    return 2;
+}
