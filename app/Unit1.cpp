@@ -20,6 +20,7 @@
 #include <QResizeEvent>
 #include <QScreen>
 #include <QShowEvent>
+#include <QSignalBlocker>
 #include <QStatusBar>
 
 #include <algorithm>
@@ -262,8 +263,12 @@ void TForm1::wireEvents()
         QRadioButton* button = this->*row.button;
         if (row.trigger == SelectorTrigger::Enter)
             button->installEventFilter(this);
-        connect(button, &QRadioButton::toggled, this, [button](bool checked) {
+        connect(button, &QRadioButton::toggled, this, [this, button](bool checked) {
             button->setFocusPolicy(checked ? Qt::StrongFocus : Qt::ClickFocus);
+            // Only a screen reader's action gets a check through during a
+            // run; it is undone, as the user's other input is held back.
+            if (checked && handlersHeldBack())
+                showSelectorChecked(checkedSelectorAtRunStart_);
         });
     }
     connect(RadioButton22, &QRadioButton::toggled, this, [this](bool checked) {
@@ -272,7 +277,14 @@ void TForm1::wireEvents()
     });
     connect(cxButton1, &QPushButton::clicked, this, [this] { guarded([this] { cxButton1Click(cxButton1); }); });
     connect(cxButton2, &QPushButton::clicked, this, [this] { guarded([this] { cxButton2Click(cxButton2); }); });
-    connect(CheckBox1, &QCheckBox::toggled, this, [this] { guarded([this] { CheckBox1Click(CheckBox1); }); });
+    connect(CheckBox1, &QCheckBox::toggled, this, [this](bool checked) {
+        if (handlersHeldBack()) {
+            const QSignalBlocker quiet(CheckBox1);
+            CheckBox1->setChecked(!checked);
+            return;
+        }
+        guarded([this] { CheckBox1Click(CheckBox1); });
+    });
     cxMemo1->viewport()->installEventFilter(this);
     cxMemo1->installEventFilter(this);
 
@@ -297,6 +309,28 @@ void TForm1::wireEvents()
                 if (current.isValid() && current.row() != PgQVer.recNo())
                     guarded([&] { PgQVer.setRecNo(current.row()); });
             });
+}
+
+QRadioButton* TForm1::checkedSelectorButton() const
+{
+    for (const SelectorRow& row : kSelectorRows) {
+        if ((this->*row.button)->isChecked())
+            return this->*row.button;
+    }
+    return nullptr;
+}
+
+// Checks `checked` alone (none for null) without raising any handler.
+void TForm1::showSelectorChecked(QRadioButton* checked)
+{
+    for (const SelectorRow& row : kSelectorRows) {
+        QRadioButton* button = this->*row.button;
+        const QSignalBlocker quiet(button);
+        button->setAutoExclusive(false);
+        button->setChecked(button == checked);
+        button->setAutoExclusive(true);
+        button->setFocusPolicy(button == checked ? Qt::StrongFocus : Qt::ClickFocus);
+    }
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event)

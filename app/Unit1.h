@@ -54,13 +54,19 @@ public:
 
     const quorw::app::UiSeams& seams() const { return seams_; }
 
-    // Runs one event handler inside the generic error report; true when it ran
-    // to its end.
+    // The one way an event handler runs: inside the generic error report, and
+    // never while a download run is in progress, whichever way the user's
+    // gesture came in (the run calls what it needs itself). True when the
+    // handler ran to its end.
     template <class Handler>
     bool guarded(Handler&& handler) noexcept
     {
+        if (handlersHeldBack())
+            return false;
         return errorReport_.run(std::forward<Handler>(handler));
     }
+
+    bool handlersHeldBack() const { return downloadRunning_; }
 
 public slots:
     void RadioButton1Enter(QObject* Sender);
@@ -169,6 +175,8 @@ private:
     void createGrid();
     void setTabOrder();
     void wireEvents();
+    QRadioButton* checkedSelectorButton() const;
+    void showSelectorChecked(QRadioButton* checked);
     void placeBottomBars();
     void centreOnScreen();
 
@@ -186,5 +194,8 @@ private:
     bool shown_ = false;
     bool startFailed_ = false;
     bool downloadRunning_ = false;
+    // What the selector showed when the run began: a check that comes in
+    // meanwhile is held back like any other input.
+    QRadioButton* checkedSelectorAtRunStart_ = nullptr;
     bool closeRequested_ = false;
 };

@@ -3,8 +3,10 @@
 // bar, the select-all box, and the window after a run that went wrong.
 
 #include "CatalogueWindow.h"
+#include "ListingCaptions.h"
 #include "PgTestDatabase.h"
 #include "PositionProgressBar.h"
+#include "SelectorTable.h"
 #include "UiSeams.h"
 #include "Unit1.h"
 #include "VersionsGrid.h"
@@ -13,14 +15,17 @@
 #include "InstallPackage.h"
 #include "PackageRun.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTemporaryDir>
@@ -148,8 +153,9 @@ public:
         form = std::make_unique<TForm1>(app::UiSeams{seams, seams, seams},
                                         [settings = db.settings()] { return settings; });
         form->show();
-        if (!QTest::qWaitForWindowExposed(form.get()))
-            qFatal("the window did not show");
+        form->activateWindow();
+        if (!QTest::qWaitForWindowActive(form.get()))
+            qFatal("the window did not become active");
         QObject::connect(form->StatusBar1, &QStatusBar::messageChanged, form.get(),
                          [this](const QString& text) { seams.log << QStringLiteral("status:") + text; });
         QObject::connect(form->cxProgressBar1, &QProgressBar::valueChanged, form.get(),
@@ -193,6 +199,17 @@ public:
         return clicked.isEmpty();
     }
 
+    QList<QRadioButton*> checkedOrMarkedButtons() const
+    {
+        QList<QRadioButton*> out;
+        for (const app::SelectorRow& row : app::kSelectorRows) {
+            QRadioButton* button = form.get()->*row.button;
+            if (button->isChecked() || button->font().underline())
+                out << button;
+        }
+        return out;
+    }
+
     ProgramDirectory programDirectory;
     PgTestDatabase db;
     SeamRecorder seams;
@@ -214,6 +231,68 @@ QStringList singleRowLog(const QString& key, const QStringList& messages)
     for (const QString& m : messages)
         log << QStringLiteral("message:") + m;
     return log << QStringLiteral("status:") << QStringLiteral("cursor:default");
+}
+
+// Packages that take a while to fetch; random, so the server cannot shrink them.
+QByteArray largePackage()
+{
+    static const QByteArray package = [] {
+        QByteArray bytes(64 << 20, Qt::Uninitialized);
+        QRandomGenerator generator(20170308);
+        generator.fillRange(reinterpret_cast<quint32*>(bytes.data()), bytes.size() / 4);
+        return bytes;
+    }();
+    return package;
+}
+
+// Queries that other sessions are running on the test's database right now.
+int queriesRunningOn(PgTestDatabase& db)
+{
+    const catalogue::PgResult running = db.exec(
+        QStringLiteral("select count(*) from pg_stat_activity where datname = current_database()"
+                       " and pid <> pg_backend_pid() and state = 'active'"),
+        {});
+    return QByteArray(running.text(0, 0).data(), qsizetype(running.text(0, 0).size())).toInt();
+}
+
+void accessibleAction(QWidget* control, const QString& action)
+{
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(control);
+    if (!accessible || !accessible->actionInterface())
+        qFatal("%s has no accessible actions", qPrintable(control->objectName()));
+    accessible->actionInterface()->doAction(action);
+}
+
+// Everything a user may try on the window while a run goes on: the selector
+// and the buttons by mouse, both as a control sees a press and as the
+// platform reports it to the window; the grid; keys; a screen reader's
+// actions; and a click on another window, which must get through. True when
+// the platform's press left the focus where it was.
+bool tryEverything(TForm1& f, QWidget& otherWindow)
+{
+    QWindow* window = f.windowHandle();
+    auto windowClick = [&](QWidget* control, QPoint pos) {
+        QTest::mouseClick(window, Qt::LeftButton, {}, control->mapTo(&f, pos));
+    };
+    QWidget* focused = f.focusWidget();
+    windowClick(f.RadioButton6, test::CatalogueWindow::indicatorOf(f.RadioButton6));
+    const bool focusKept = f.focusWidget() == focused;
+    QTest::mouseClick(f.RadioButton3, Qt::LeftButton, {}, test::CatalogueWindow::indicatorOf(f.RadioButton3));
+    windowClick(f.cxButton2, f.cxButton2->rect().center());
+    QTest::mouseClick(f.cxButton2, Qt::LeftButton);
+    QTest::mouseClick(f.cxButton1, Qt::LeftButton);
+    QTest::mouseClick(f.CheckBox1, Qt::LeftButton, {}, QPoint(6, 8));
+    const QRect firstRow = f.cxGrid1->visualRect(f.cxGrid1->model()->index(0, 0));
+    QTest::mouseClick(f.cxGrid1->viewport(), Qt::LeftButton, {}, firstRow.center());
+    QTest::keyClick(f.cxGrid1, Qt::Key_Down);
+    QTest::keyClick(f.cxGrid1, Qt::Key_End);
+    QTest::keyClick(window, Qt::Key_Tab);
+    accessibleAction(f.RadioButton10, QAccessibleActionInterface::setFocusAction());
+    accessibleAction(f.RadioButton22, QAccessibleActionInterface::toggleAction());
+    accessibleAction(f.RadioButton9, QAccessibleActionInterface::toggleAction());
+    accessibleAction(f.CheckBox1, QAccessibleActionInterface::toggleAction());
+    QTest::mouseClick(&otherWindow, Qt::LeftButton);
+    return focusKept;
 }
 
 // Positions the bar took, each once, in order.
@@ -537,66 +616,98 @@ void DownloadRunTest::connectionLostInTheMiddleOfSelectAll()
 
 void DownloadRunTest::inputIsHeldBackDuringARun_data()
 {
-    QTest::addColumn<bool>("selectAll");
-    // Single row: the events come while the self-extracting package is
-    // waited for; select all: while the run handles events between rows.
-    QTest::newRow("single row, package wait") << false;
-    QTest::newRow("select all, between rows") << true;
+    QTest::addColumn<QString>("moment");
+    QTest::newRow("single row, while the package is fetched") << "fetch";
+    QTest::newRow("single row, while the started package is waited for") << "package";
+    QTest::newRow("select all, between rows, the first installed") << "between rows";
 }
 
+// The window is active, so a press gives the focus as it does for a user.
 void DownloadRunTest::inputIsHeldBackDuringARun()
 {
     QUORW_REQUIRE_PG();
-    QFETCH(bool, selectAll);
+    QFETCH(QString, moment);
+    const bool selectAll = moment == QLatin1String("between rows");
 
-    DownloadWindow w({{QStringLiteral("dll_quor"), QStringLiteral("2017-05-05 12:00:00"), kSelfExtracting},
-                      {QStringLiteral("Ledger"), QStringLiteral("2017-03-08 10:15:30"), "ledger"},
-                      {QStringLiteral("Ledger"), QStringLiteral("2016-03-08 10:15:30"), "old ledger"}});
-    w.selectRow(QStringLiteral("dll_quor"));
-    if (selectAll)
-        w.tickSelectAll();
-    const int rowBefore = w.form->PgQVer.recNo();
-
-    // Another window (a message box, say) keeps its input during the run.
+    QList<Version> versions;
+    QString key;
+    if (moment == QLatin1String("fetch")) {
+        key = QStringLiteral("Ledger");
+        versions = {{QStringLiteral("Customers"), QStringLiteral("2017-01-01 10:00:00"), "customers"},
+                    {key, QStringLiteral("2017-03-08 10:15:30"), largePackage()},
+                    {key, QStringLiteral("2016-03-08 10:15:30"), "old ledger"}};
+    } else if (moment == QLatin1String("package")) {
+        key = QStringLiteral("dll_quor");
+        versions = {{key, QStringLiteral("2017-05-05 12:00:00"), kSelfExtracting},
+                    {QStringLiteral("Ledger"), QStringLiteral("2017-03-08 10:15:30"), "ledger"},
+                    {QStringLiteral("Ledger"), QStringLiteral("2016-03-08 10:15:30"), "old ledger"}};
+    } else {
+        versions = threeModules();
+    }
+    // Shown first, so the window below takes the activation back.
     QPushButton otherWindow(QStringLiteral("OK"));
     otherWindow.show();
     QVERIFY(QTest::qWaitForWindowExposed(&otherWindow));
+    DownloadWindow w(versions);
+    QVERIFY(w.form->isActiveWindow());
+    const QStringList listed = w.listedKeys();
+    if (selectAll)
+        w.tickSelectAll();
+    else
+        w.selectRow(key);
+    const int rowBefore = w.form->PgQVer.recNo();
 
     QSignalSpy downloadClicks(w.form->cxButton1, &QPushButton::clicked);
     QSignalSpy latestClicks(w.form->cxButton2, &QPushButton::clicked);
     QSignalSpy otherClicks(&otherWindow, &QPushButton::clicked);
-    bool gesturesMade = false;
+    auto now = [&] {
+        if (moment == QLatin1String("fetch"))
+            return queriesRunningOn(w.db) > 0;
+        if (moment == QLatin1String("package"))
+            return install::PackageRunInProgress();
+        return w.programDirectory.exists(QStringLiteral("Customers.exe"));
+    };
+    bool tried = false;
+    bool focusKept = false;
     w.seams.onPump = [&] {
-        if (gesturesMade)
-            return;
-        gesturesMade = true;
-        TForm1& f = *w.form;
-        QTest::mouseClick(f.cxButton1, Qt::LeftButton);
-        QTest::mouseClick(f.cxButton2, Qt::LeftButton);
-        QTest::mouseClick(f.RadioButton3, Qt::LeftButton, {}, QPoint(6, f.RadioButton3->height() / 2));
-        QTest::keyClick(f.cxGrid1, Qt::Key_Down);
-        QTest::keyClick(f.cxGrid1, Qt::Key_End);
-        QTest::mouseClick(&otherWindow, Qt::LeftButton);
+        if (!tried && now()) {
+            tried = true;
+            focusKept = tryEverything(*w.form, otherWindow);
+        }
     };
 
     w.pressDownload();
 
-    QVERIFY(gesturesMade);
+    QVERIFY2(tried, "the moment never came");
+    QVERIFY(focusKept);
     QCOMPARE(downloadClicks.size(), 1); // the press that started the run
     QCOMPARE(latestClicks.size(), 0);
     QCOMPARE(otherClicks.size(), 1);
-    QVERIFY(!w.form->RadioButton3->isChecked());
-    QCOMPARE(w.form->PgQVer.sql(), catalogue::kLatestVersionsSql);
-    if (!selectAll)
-        QCOMPARE(w.form->PgQVer.recNo(), rowBefore);
     QCOMPARE(w.seams.errors, QStringList());
     QCOMPARE(w.seams.messages, QStringList{kCompletion});
-    QCOMPARE(w.programDirectory.read(QStringLiteral("dll_quor.exe")), kSelfExtracting);
+    QCOMPARE(w.seams.log.count(QStringLiteral("cursor:hourglass")), selectAll ? 0 : 1);
+    // The listing and the selector are as the run left them.
+    QCOMPARE(w.form->GroupBox2->title(), app::kLatestVersionsCaption);
+    QCOMPARE(w.form->PgQVer.sql(), catalogue::kLatestVersionsSql);
+    QCOMPARE(w.listedKeys(), listed);
+    QCOMPARE(w.form->PgQVer.recNo(), selectAll ? 0 : rowBefore);
+    QCOMPARE(w.checkedOrMarkedButtons(), QList<QRadioButton*>());
+    QVERIFY(!w.form->CheckBox1->isChecked());
+    QVERIFY(!w.form->Image2->isVisible());
+    if (moment == QLatin1String("fetch")) {
+        QVERIFY(w.programDirectory.read(QStringLiteral("Ledger.exe")) == largePackage());
+    } else if (moment == QLatin1String("package")) {
+        QCOMPARE(w.programDirectory.read(QStringLiteral("dll_quor.exe")), kSelfExtracting);
+    } else {
+        for (const Version& v : threeModules())
+            QCOMPARE(w.programDirectory.read(v.key + QStringLiteral(".exe")), v.package);
+    }
 
-    // Once the run is over the same gestures reach the window again.
+    // Once the run is over the window is the user's again.
     QVERIFY(!w.inputHeldBack());
-    QTest::mouseClick(w.form->cxButton1, Qt::LeftButton);
-    QCOMPARE(downloadClicks.size(), 2);
+    w.seams.onPump = nullptr;
+    QTest::mouseClick(w.form->RadioButton3, Qt::LeftButton, {}, test::CatalogueWindow::indicatorOf(w.form->RadioButton3));
+    QCOMPARE(w.form->GroupBox2->title(), app::kHistoryCaptionPrefix + QStringLiteral("Ledger"));
 }
 
 void DownloadRunTest::closingDuringSelectAllFinishesThePackageInHand()
