@@ -3,6 +3,7 @@
 #include "GridListingModel.h"
 #include "ListingCaptions.h"
 #include "PositionProgressBar.h"
+#include "SelectorEntry.h"
 #include "SelectorTable.h"
 #include "VersionsGrid.h"
 #include "WindowFont.h"
@@ -103,6 +104,9 @@ TForm1::TForm1(UiSeams seams, SettingsSource settings, QWidget* parent)
 
 TForm1::~TForm1()
 {
+    // Controls going away move the focus; no handler runs for that.
+    delete selectorEntry_;
+    selectorEntry_ = nullptr;
     // The grid and its model follow PgQVer; they go before the query does.
     delete cxGrid1;
     cxGrid1 = nullptr;
@@ -259,10 +263,11 @@ void TForm1::setTabOrder()
 
 void TForm1::wireEvents()
 {
+    QList<QRadioButton*> enteredButtons;
     for (const SelectorRow& row : kSelectorRows) {
         QRadioButton* button = this->*row.button;
         if (row.trigger == SelectorTrigger::Enter)
-            button->installEventFilter(this);
+            enteredButtons << button;
         connect(button, &QRadioButton::toggled, this, [this, button](bool checked) {
             button->setFocusPolicy(checked ? Qt::StrongFocus : Qt::ClickFocus);
             // Only a screen reader's action gets a check through during a
@@ -271,6 +276,8 @@ void TForm1::wireEvents()
                 showSelectorChecked(checkedSelectorAtRunStart_);
         });
     }
+    selectorEntry_ = new SelectorEntry(this, enteredButtons,
+                                       [this](QRadioButton* button) { return enterSelectorButton(button); });
     connect(RadioButton22, &QRadioButton::toggled, this, [this](bool checked) {
         if (checked)
             guarded([this] { RadioButton22Click(RadioButton22); });
@@ -311,6 +318,19 @@ void TForm1::wireEvents()
             });
 }
 
+bool TForm1::enterSelectorButton(QRadioButton* button)
+{
+    if (handlersHeldBack())
+        return false;
+    for (const SelectorRow& row : kSelectorRows) {
+        if (this->*row.button == button) {
+            guarded([&] { (this->*row.handler)(button); });
+            break;
+        }
+    }
+    return true;
+}
+
 QRadioButton* TForm1::checkedSelectorButton() const
 {
     for (const SelectorRow& row : kSelectorRows) {
@@ -335,20 +355,8 @@ void TForm1::showSelectorChecked(QRadioButton* checked)
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::FocusIn) {
-        // Getting the focus back with the window (after a message box, say)
-        // is no entering of the button.
-        const auto reason = static_cast<QFocusEvent*>(event)->reason();
-        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
-            for (const SelectorRow& row : kSelectorRows) {
-                if (this->*row.button == watched && row.trigger == SelectorTrigger::Enter) {
-                    guarded([&] { (this->*row.handler)(watched); });
-                    break;
-                }
-            }
-        }
-    } else if (event->type() == QEvent::MouseButtonRelease && watched == cxMemo1->viewport()
-               && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+    if (event->type() == QEvent::MouseButtonRelease && watched == cxMemo1->viewport()
+        && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
         guarded([this] { cxMemo1Click(cxMemo1); });
     } else if (event->type() == QEvent::KeyPress && watched == cxMemo1
                && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {

@@ -29,6 +29,7 @@ enum class RunMode;
 namespace quorw::app {
 class GridListingModel;
 class PositionProgressBar;
+class SelectorEntry;
 class VersionsGrid;
 } // namespace quorw::app
 
@@ -175,6 +176,7 @@ private:
     void createGrid();
     void setTabOrder();
     void wireEvents();
+    bool enterSelectorButton(QRadioButton* button);
     QRadioButton* checkedSelectorButton() const;
     void showSelectorChecked(QRadioButton* checked);
     void placeBottomBars();
@@ -190,6 +192,7 @@ private:
 
     quorw::app::UiSeams seams_;
     quorw::app::ErrorReport errorReport_;
+    quorw::app::SelectorEntry* selectorEntry_ = nullptr;
     SettingsSource settings_;
     bool shown_ = false;
     bool startFailed_ = false;
