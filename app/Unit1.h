@@ -69,6 +69,11 @@ public:
 
     bool handlersHeldBack() const { return downloadRunning_; }
 
+    // The install core's view of the window while a download run is in
+    // progress (its messages, its waits, the owner of a started package);
+    // null between runs.
+    const quorw::install::InstallHost* installHost() const { return installHost_; }
+
 public slots:
     void RadioButton1Enter(QObject* Sender);
     void RadioButton2Enter(QObject* Sender);
@@ -197,6 +202,7 @@ private:
     bool shown_ = false;
     bool startFailed_ = false;
     bool downloadRunning_ = false;
+    quorw::install::InstallHost* installHost_ = nullptr;
     // What the selector showed when the run began: a check that comes in
     // meanwhile is held back like any other input.
     QRadioButton* checkedSelectorAtRunStart_ = nullptr;

@@ -10,6 +10,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QLabel>
+#include <QScopedValueRollback>
 #include <QSignalBlocker>
 #include <QStatusBar>
 #include <QTimer>
@@ -94,6 +95,7 @@ void TForm1::cxButton1Click(QObject* /*Sender*/)
         // On Windows the handle owns the shell's prompts for a started package.
         WindowInstallHost host(seams_, [this] { return closeRequested_; },
                                reinterpret_cast<void*>(winId()));
+        const QScopedValueRollback<install::InstallHost*> hostOfTheRun(installHost_, &host);
         if (CheckBox1->isChecked())
             SelectAllRun(progressStep, host);
         else

@@ -324,6 +324,7 @@ private slots:
     void connectionLostInTheMiddleOfSelectAll();
     void inputIsHeldBackDuringARun_data();
     void inputIsHeldBackDuringARun();
+    void packageStartsUnderTheWindow();
     void closingDuringSelectAllFinishesThePackageInHand();
     void closingDuringAPackageWaitEndsTheWait();
 };
@@ -708,6 +709,29 @@ void DownloadRunTest::inputIsHeldBackDuringARun()
     w.seams.onPump = nullptr;
     QTest::mouseClick(w.form->RadioButton3, Qt::LeftButton, {}, test::CatalogueWindow::indicatorOf(w.form->RadioButton3));
     QCOMPARE(w.form->GroupBox2->title(), app::kHistoryCaptionPrefix + QStringLiteral("Ledger"));
+}
+
+// On Windows the shell's prompts for the package (elevation, its errors)
+// open over the window that starts it.
+void DownloadRunTest::packageStartsUnderTheWindow()
+{
+    QUORW_REQUIRE_PG();
+    DownloadWindow w({{QStringLiteral("dll_quor"), QStringLiteral("2017-05-05 12:00:00"), kSelfExtracting}});
+    w.selectRow(QStringLiteral("dll_quor"));
+    QList<void*> owners;
+    w.seams.onPump = [&] {
+        if (install::PackageRunInProgress() && w.form->installHost())
+            owners << w.form->installHost()->OwnerWindow();
+    };
+
+    w.pressDownload();
+
+    QVERIFY(!owners.isEmpty());
+    const auto window = reinterpret_cast<void*>(w.form->winId());
+    QVERIFY(window);
+    for (void* owner : std::as_const(owners))
+        QCOMPARE(owner, window);
+    QCOMPARE(w.form->installHost(), nullptr);
 }
 
 void DownloadRunTest::closingDuringSelectAllFinishesThePackageInHand()
