@@ -19,7 +19,6 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
@@ -50,7 +49,9 @@ const QString kSelectionPrompt = QStringLiteral("Selectati o aplicatie sau un fi
 // later and leaves a marker behind, so a message can tell whether it came
 // before or after the package's end.
 const QByteArray kSelfExtracting = "#!/bin/sh\nsleep 0.3\necho done > marker\n";
-const QByteArray kSlowSelfExtracting = "#!/bin/sh\nsleep 3\necho done > marker\n";
+// One that ends when the test lets it (a file "go"), or after 20 s.
+const QByteArray kSelfExtractingUntilGo =
+    "#!/bin/sh\ni=0\nwhile [ ! -e go ] && [ $i -lt 400 ]; do sleep 0.05; i=$((i+1)); done\necho done > marker\n";
 const QByteArray kNotAProgram = "not a program\n";
 
 struct Version {
@@ -765,7 +766,7 @@ void DownloadRunTest::closingDuringSelectAllFinishesThePackageInHand()
 void DownloadRunTest::closingDuringAPackageWaitEndsTheWait()
 {
     QUORW_REQUIRE_PG();
-    DownloadWindow w({{QStringLiteral("dll_quor"), QStringLiteral("2017-05-05 12:00:00"), kSlowSelfExtracting}});
+    DownloadWindow w({{QStringLiteral("dll_quor"), QStringLiteral("2017-05-05 12:00:00"), kSelfExtractingUntilGo}});
     w.selectRow(QStringLiteral("dll_quor"));
     bool closeRequested = false;
     w.seams.onPump = [&] {
@@ -774,16 +775,18 @@ void DownloadRunTest::closingDuringAPackageWaitEndsTheWait()
             w.form->close();
         }
     };
-    QElapsedTimer clock;
-    clock.start();
 
     w.pressDownload();
 
+    // The run is over while the package still waits to be let go.
     QVERIFY(closeRequested);
-    QVERIFY2(clock.elapsed() < 2500, "the wait went on after the close");
+    QVERIFY(!install::PackageRunInProgress());
     QVERIFY(!w.programDirectory.exists(QStringLiteral("marker")));
-    QCOMPARE(w.programDirectory.read(QStringLiteral("dll_quor.exe")), kSlowSelfExtracting);
+    QCOMPARE(w.programDirectory.read(QStringLiteral("dll_quor.exe")), kSelfExtractingUntilGo);
     QTRY_VERIFY(!w.form->isVisible());
+    // The package itself was left to finish its work.
+    w.programDirectory.write(QStringLiteral("go"), "");
+    QTRY_VERIFY_WITH_TIMEOUT(w.programDirectory.exists(QStringLiteral("marker")), 10000);
 }
 
 QTEST_MAIN(DownloadRunTest)
