@@ -181,6 +181,11 @@ public:
     }
 
     QString currentKey() const { return form->PgQVeraplicatie.asString(); }
+    int gridRow() const
+    {
+        const QModelIndex current = form->cxGrid1->currentIndex();
+        return current.isValid() ? current.row() : -1;
+    }
 
     // Ticks the box with the mouse, as the user does.
     void tickSelectAll() { QTest::mouseClick(form->CheckBox1, Qt::LeftButton, {}, QPoint(6, 8)); }
@@ -323,6 +328,8 @@ private slots:
     void versionRemovedAfterTheListingWasRead_data();
     void versionRemovedAfterTheListingWasRead();
     void connectionLostInTheMiddleOfSelectAll();
+    void listingKeepsTheDownloadedRow_data();
+    void listingKeepsTheDownloadedRow();
     void inputIsHeldBackDuringARun_data();
     void inputIsHeldBackDuringARun();
     void packageStartsUnderTheWindow();
@@ -614,6 +621,57 @@ void DownloadRunTest::connectionLostInTheMiddleOfSelectAll()
     QCOMPARE(w.seams.messages, (QStringList{kCompletion}));
     QCOMPARE(w.seams.errors.size(), 1);
     QCOMPARE(w.programDirectory.read(QStringLiteral("Treasury.exe")), QByteArray("treasury"));
+}
+
+void DownloadRunTest::listingKeepsTheDownloadedRow_data()
+{
+    QTest::addColumn<bool>("history");
+    QTest::addColumn<QString>("downloaded");
+    QTest::addColumn<int>("rowAfter");
+    QTest::addColumn<QString>("versionAfter");
+
+    // A newer Ledger is published while the older one is downloaded.
+    QTest::newRow("latest versions: the key's row, now with the newer version")
+        << false << "2017-03-08 10:15:30" << 1 << "2019-09-09 09:09:09";
+    QTest::newRow("history: the same version, one row further down")
+        << true << "2016-03-08 10:15:30" << 2 << "2016-03-08 10:15:30";
+}
+
+void DownloadRunTest::listingKeepsTheDownloadedRow()
+{
+    QUORW_REQUIRE_PG();
+    QFETCH(bool, history);
+    QFETCH(QString, downloaded);
+    QFETCH(int, rowAfter);
+    QFETCH(QString, versionAfter);
+
+    QList<Version> versions = threeModules();
+    versions << Version{QStringLiteral("Ledger"), QStringLiteral("2016-03-08 10:15:30"), "old ledger"};
+    DownloadWindow w(versions);
+    if (history)
+        w.showHistory(QStringLiteral("Ledger"));
+    const int row = int(test::listedValues(w.form->PgQVer, QStringLiteral("data_ver")).indexOf(downloaded));
+    QVERIFY(row >= 0);
+    w.form->PgQVer.setRecNo(row);
+    QCOMPARE(w.currentKey(), QStringLiteral("Ledger"));
+    bool published = false;
+    w.seams.onPump = [&] {
+        if (!published) {
+            w.db.insert(QStringLiteral("Ledger"), QStringLiteral("2019-09-09 09:09:09"), std::nullopt, "newest");
+            published = true;
+        }
+    };
+
+    w.pressDownload();
+
+    QVERIFY(published);
+    QCOMPARE(w.seams.errors, QStringList());
+    QCOMPARE(w.programDirectory.read(QStringLiteral("Ledger.exe")),
+             QByteArray(history ? "old ledger" : "ledger"));
+    QCOMPARE(w.form->PgQVer.recNo(), rowAfter);
+    QCOMPARE(w.gridRow(), rowAfter);
+    QCOMPARE(w.currentKey(), QStringLiteral("Ledger"));
+    QCOMPARE(test::listedValues(w.form->PgQVer, QStringLiteral("data_ver")).at(rowAfter), versionAfter);
 }
 
 void DownloadRunTest::inputIsHeldBackDuringARun_data()
