@@ -1,11 +1,13 @@
 #include "Unit1.h"
 
+#include "ColouredButton.h"
 #include "GridListingModel.h"
 #include "ListingCaptions.h"
 #include "PositionProgressBar.h"
 #include "SelectorEntry.h"
 #include "SelectorTable.h"
 #include "VersionsGrid.h"
+#include "WindowColours.h"
 #include "WindowFont.h"
 
 #include "CatalogueQueries.h"
@@ -62,13 +64,6 @@ QFont boldFont()
     QFont font = windowFont();
     font.setBold(true);
     return font;
-}
-
-QString buttonColours(const char* normal, const char* hot, const char* pressed)
-{
-    return QStringLiteral("QPushButton { color: %1; } QPushButton:hover { color: %2; }"
-                          " QPushButton:pressed { color: %3; }")
-        .arg(QLatin1String(normal), QLatin1String(hot), QLatin1String(pressed));
 }
 
 void noScrollBars(QPlainTextEdit* edit)
@@ -138,17 +133,15 @@ void TForm1::createControls()
     GroupBox2->setFont(boldFont());
     createGrid();
 
-    cxButton1 = new QPushButton(QStringLiteral("Download"), this);
+    cxButton1 = new ColouredButton(QStringLiteral("Download"), button_style::kDownload, this);
     cxButton1->setObjectName(QStringLiteral("cxButton1"));
     cxButton1->setGeometry(351, 634, 123, 25);
     cxButton1->setFont(boldFont());
-    cxButton1->setStyleSheet(buttonColours("navy", "red", "navy"));
 
-    cxButton2 = new QPushButton(QStringLiteral("Afisarea Ultimelor Versiuni"), this);
+    cxButton2 = new ColouredButton(QStringLiteral("Afisarea Ultimelor Versiuni"), button_style::kLatestVersions, this);
     cxButton2->setObjectName(QStringLiteral("cxButton2"));
     cxButton2->setGeometry(11, 634, 188, 25);
     cxButton2->setFont(boldFont());
-    cxButton2->setStyleSheet(buttonColours("navy", "maroon", "navy"));
 
     cxProgressBar1 = new PositionProgressBar(this);
     cxProgressBar1->setObjectName(QStringLiteral("cxProgressBar1"));
@@ -174,7 +167,7 @@ void TForm1::createControls()
     Memo1->setPlainText(instructionText());
     Memo1->setAccessibleName(QStringLiteral("Instructiuni"));
     QPalette memoColours = Memo1->palette();
-    memoColours.setColor(QPalette::Base, QColor(0xFF, 0xFE, 0xD9));
+    memoColours.setColor(QPalette::Base, window_style::kInstructionsBackground);
     Memo1->setPalette(memoColours);
 
     CheckBox1 = new QCheckBox(QStringLiteral(" Selecteaza toate"), this);

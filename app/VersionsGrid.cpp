@@ -1,8 +1,8 @@
 #include "VersionsGrid.h"
 
-#include "GridStyle.h"
 #include "InfoButtonDelegate.h"
 #include "RowIndicatorHeader.h"
+#include "WindowColours.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
