@@ -229,7 +229,6 @@ void TForm1::createGrid()
     cxGrid1 = new VersionsGrid(GroupBox2);
     cxGrid1->setObjectName(QStringLiteral("cxGrid1"));
     cxGrid1->setGeometry(8, 17, 463, 464);
-    cxGrid1->setFont(windowFont());
     cxGrid1->setAccessibleName(QStringLiteral("Versiuni"));
 
     cxGrid1DBTableView1 = new GridListingModel(PgQVer, this);

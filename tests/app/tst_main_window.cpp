@@ -184,6 +184,16 @@ private slots:
             QCOMPARE(form.cxGrid1->model()->headerData(column, Qt::Horizontal).toString(), captions[column]);
             QCOMPARE(header->sectionSize(column), widths[column]);
         }
+        // The grid's own font, rows regular and header bold, at 11 px.
+        const QFont content = form.cxGrid1->font();
+        const QFont headerFont = header->font();
+        const QStringList gridFamilies{"MS Sans Serif", "Microsoft Sans Serif", "Liberation Sans", "DejaVu Sans"};
+        QVERIFY2(gridFamilies.contains(QFontInfo(content).family()), qPrintable(QFontInfo(content).family()));
+        QCOMPARE(QFontInfo(headerFont).family(), QFontInfo(content).family());
+        QCOMPARE(content.pixelSize(), 11);
+        QCOMPARE(headerFont.pixelSize(), 11);
+        QVERIFY(!QFontInfo(content).bold());
+        QVERIFY(QFontInfo(headerFont).bold());
         QVERIFY(!form.cxGrid1->isSortingEnabled());
         QCOMPARE(form.cxGrid1->editTriggers(), QAbstractItemView::NoEditTriggers);
         QCOMPARE(form.cxGrid1->selectionBehavior(), QAbstractItemView::SelectRows);
