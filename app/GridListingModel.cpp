@@ -1,6 +1,6 @@
 #include "GridListingModel.h"
 
-#include "GridStyle.h"
+#include "WindowColours.h"
 
 #include <QBrush>
 

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QWidget>
+#include <QWindow>
 
 namespace quorw::app {
 
@@ -54,11 +55,15 @@ bool InputHoldBack::eventFilter(QObject* watched, QEvent* event)
     return QObject::eventFilter(watched, event);
 }
 
-// A shortcut is delivered to its own object, whose parent is the control.
+// The window's platform window gets the user's input first, before a press
+// gives the focus to a control. A shortcut is delivered to its own object,
+// whose parent is the control.
 bool InputHoldBack::belongsToWindow(QObject* object) const
 {
     if (!window_)
         return false;
+    if (object == window_->windowHandle())
+        return true;
     for (; object; object = object->parent()) {
         if (object->isWidgetType()) {
             auto* widget = static_cast<QWidget*>(object);

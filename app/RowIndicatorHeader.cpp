@@ -1,6 +1,6 @@
 #include "RowIndicatorHeader.h"
 
-#include "GridStyle.h"
+#include "WindowColours.h"
 
 #include <QPainter>
 #include <QPolygon>

@@ -1,10 +1,13 @@
 #include "Unit1.h"
 
+#include "ColouredButton.h"
 #include "GridListingModel.h"
 #include "ListingCaptions.h"
 #include "PositionProgressBar.h"
+#include "SelectorEntry.h"
 #include "SelectorTable.h"
 #include "VersionsGrid.h"
+#include "WindowColours.h"
 #include "WindowFont.h"
 
 #include "CatalogueQueries.h"
@@ -20,6 +23,7 @@
 #include <QResizeEvent>
 #include <QScreen>
 #include <QShowEvent>
+#include <QSignalBlocker>
 #include <QStatusBar>
 
 #include <algorithm>
@@ -62,13 +66,6 @@ QFont boldFont()
     return font;
 }
 
-QString buttonColours(const char* normal, const char* hot, const char* pressed)
-{
-    return QStringLiteral("QPushButton { color: %1; } QPushButton:hover { color: %2; }"
-                          " QPushButton:pressed { color: %3; }")
-        .arg(QLatin1String(normal), QLatin1String(hot), QLatin1String(pressed));
-}
-
 void noScrollBars(QPlainTextEdit* edit)
 {
     edit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -102,6 +99,9 @@ TForm1::TForm1(UiSeams seams, SettingsSource settings, QWidget* parent)
 
 TForm1::~TForm1()
 {
+    // Controls going away move the focus; no handler runs for that.
+    delete selectorEntry_;
+    selectorEntry_ = nullptr;
     // The grid and its model follow PgQVer; they go before the query does.
     delete cxGrid1;
     cxGrid1 = nullptr;
@@ -133,17 +133,15 @@ void TForm1::createControls()
     GroupBox2->setFont(boldFont());
     createGrid();
 
-    cxButton1 = new QPushButton(QStringLiteral("Download"), this);
+    cxButton1 = new ColouredButton(QStringLiteral("Download"), button_style::kDownload, this);
     cxButton1->setObjectName(QStringLiteral("cxButton1"));
     cxButton1->setGeometry(351, 634, 123, 25);
     cxButton1->setFont(boldFont());
-    cxButton1->setStyleSheet(buttonColours("navy", "red", "navy"));
 
-    cxButton2 = new QPushButton(QStringLiteral("Afisarea Ultimelor Versiuni"), this);
+    cxButton2 = new ColouredButton(QStringLiteral("Afisarea Ultimelor Versiuni"), button_style::kLatestVersions, this);
     cxButton2->setObjectName(QStringLiteral("cxButton2"));
     cxButton2->setGeometry(11, 634, 188, 25);
     cxButton2->setFont(boldFont());
-    cxButton2->setStyleSheet(buttonColours("navy", "maroon", "navy"));
 
     cxProgressBar1 = new PositionProgressBar(this);
     cxProgressBar1->setObjectName(QStringLiteral("cxProgressBar1"));
@@ -169,7 +167,7 @@ void TForm1::createControls()
     Memo1->setPlainText(instructionText());
     Memo1->setAccessibleName(QStringLiteral("Instructiuni"));
     QPalette memoColours = Memo1->palette();
-    memoColours.setColor(QPalette::Base, QColor(0xFF, 0xFE, 0xD9));
+    memoColours.setColor(QPalette::Base, window_style::kInstructionsBackground);
     Memo1->setPalette(memoColours);
 
     CheckBox1 = new QCheckBox(QStringLiteral(" Selecteaza toate"), this);
@@ -231,7 +229,6 @@ void TForm1::createGrid()
     cxGrid1 = new VersionsGrid(GroupBox2);
     cxGrid1->setObjectName(QStringLiteral("cxGrid1"));
     cxGrid1->setGeometry(8, 17, 463, 464);
-    cxGrid1->setFont(windowFont());
     cxGrid1->setAccessibleName(QStringLiteral("Versiuni"));
 
     cxGrid1DBTableView1 = new GridListingModel(PgQVer, this);
@@ -258,21 +255,35 @@ void TForm1::setTabOrder()
 
 void TForm1::wireEvents()
 {
+    QList<QRadioButton*> enteredButtons;
     for (const SelectorRow& row : kSelectorRows) {
         QRadioButton* button = this->*row.button;
         if (row.trigger == SelectorTrigger::Enter)
-            button->installEventFilter(this);
-        connect(button, &QRadioButton::toggled, this, [button](bool checked) {
+            enteredButtons << button;
+        connect(button, &QRadioButton::toggled, this, [this, button](bool checked) {
             button->setFocusPolicy(checked ? Qt::StrongFocus : Qt::ClickFocus);
+            // Only a screen reader's action gets a check through during a
+            // run; it is undone, as the user's other input is held back.
+            if (checked && handlersHeldBack())
+                showSelectorChecked(checkedSelectorAtRunStart_);
         });
     }
+    selectorEntry_ = new SelectorEntry(this, enteredButtons,
+                                       [this](QRadioButton* button) { return enterSelectorButton(button); });
     connect(RadioButton22, &QRadioButton::toggled, this, [this](bool checked) {
         if (checked)
             guarded([this] { RadioButton22Click(RadioButton22); });
     });
     connect(cxButton1, &QPushButton::clicked, this, [this] { guarded([this] { cxButton1Click(cxButton1); }); });
     connect(cxButton2, &QPushButton::clicked, this, [this] { guarded([this] { cxButton2Click(cxButton2); }); });
-    connect(CheckBox1, &QCheckBox::toggled, this, [this] { guarded([this] { CheckBox1Click(CheckBox1); }); });
+    connect(CheckBox1, &QCheckBox::toggled, this, [this](bool checked) {
+        if (handlersHeldBack()) {
+            const QSignalBlocker quiet(CheckBox1);
+            CheckBox1->setChecked(!checked);
+            return;
+        }
+        guarded([this] { CheckBox1Click(CheckBox1); });
+    });
     cxMemo1->viewport()->installEventFilter(this);
     cxMemo1->installEventFilter(this);
 
@@ -299,22 +310,45 @@ void TForm1::wireEvents()
             });
 }
 
+bool TForm1::enterSelectorButton(QRadioButton* button)
+{
+    if (handlersHeldBack())
+        return false;
+    for (const SelectorRow& row : kSelectorRows) {
+        if (this->*row.button == button) {
+            guarded([&] { (this->*row.handler)(button); });
+            break;
+        }
+    }
+    return true;
+}
+
+QRadioButton* TForm1::checkedSelectorButton() const
+{
+    for (const SelectorRow& row : kSelectorRows) {
+        if ((this->*row.button)->isChecked())
+            return this->*row.button;
+    }
+    return nullptr;
+}
+
+// Checks `checked` alone (none for null) without raising any handler.
+void TForm1::showSelectorChecked(QRadioButton* checked)
+{
+    for (const SelectorRow& row : kSelectorRows) {
+        QRadioButton* button = this->*row.button;
+        const QSignalBlocker quiet(button);
+        button->setAutoExclusive(false);
+        button->setChecked(button == checked);
+        button->setAutoExclusive(true);
+        button->setFocusPolicy(button == checked ? Qt::StrongFocus : Qt::ClickFocus);
+    }
+}
+
 bool TForm1::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::FocusIn) {
-        // Getting the focus back with the window (after a message box, say)
-        // is no entering of the button.
-        const auto reason = static_cast<QFocusEvent*>(event)->reason();
-        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
-            for (const SelectorRow& row : kSelectorRows) {
-                if (this->*row.button == watched && row.trigger == SelectorTrigger::Enter) {
-                    guarded([&] { (this->*row.handler)(watched); });
-                    break;
-                }
-            }
-        }
-    } else if (event->type() == QEvent::MouseButtonRelease && watched == cxMemo1->viewport()
-               && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+    if (event->type() == QEvent::MouseButtonRelease && watched == cxMemo1->viewport()
+        && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
         guarded([this] { cxMemo1Click(cxMemo1); });
     } else if (event->type() == QEvent::KeyPress && watched == cxMemo1
                && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {

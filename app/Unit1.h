@@ -29,6 +29,7 @@ enum class RunMode;
 namespace quorw::app {
 class GridListingModel;
 class PositionProgressBar;
+class SelectorEntry;
 class VersionsGrid;
 } // namespace quorw::app
 
@@ -54,13 +55,24 @@ public:
 
     const quorw::app::UiSeams& seams() const { return seams_; }
 
-    // Runs one event handler inside the generic error report; true when it ran
-    // to its end.
+    // The one way an event handler runs: inside the generic error report, and
+    // never while a download run is in progress, whichever way the user's
+    // gesture came in (the run calls what it needs itself). True when the
+    // handler ran to its end.
     template <class Handler>
     bool guarded(Handler&& handler) noexcept
     {
+        if (handlersHeldBack())
+            return false;
         return errorReport_.run(std::forward<Handler>(handler));
     }
+
+    bool handlersHeldBack() const { return downloadRunning_; }
+
+    // The install core's view of the window while a download run is in
+    // progress (its messages, its waits, the owner of a started package);
+    // null between runs.
+    const quorw::install::InstallHost* installHost() const { return installHost_; }
 
 public slots:
     void RadioButton1Enter(QObject* Sender);
@@ -169,6 +181,9 @@ private:
     void createGrid();
     void setTabOrder();
     void wireEvents();
+    bool enterSelectorButton(QRadioButton* button);
+    QRadioButton* checkedSelectorButton() const;
+    void showSelectorChecked(QRadioButton* checked);
     void placeBottomBars();
     void centreOnScreen();
 
@@ -182,9 +197,14 @@ private:
 
     quorw::app::UiSeams seams_;
     quorw::app::ErrorReport errorReport_;
+    quorw::app::SelectorEntry* selectorEntry_ = nullptr;
     SettingsSource settings_;
     bool shown_ = false;
     bool startFailed_ = false;
     bool downloadRunning_ = false;
+    quorw::install::InstallHost* installHost_ = nullptr;
+    // What the selector showed when the run began: a check that comes in
+    // meanwhile is held back like any other input.
+    QRadioButton* checkedSelectorAtRunStart_ = nullptr;
     bool closeRequested_ = false;
 };

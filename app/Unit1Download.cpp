@@ -10,6 +10,8 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QLabel>
+#include <QScopedValueRollback>
+#include <QSignalBlocker>
 #include <QStatusBar>
 #include <QTimer>
 
@@ -87,11 +89,13 @@ void TForm1::cxButton1Click(QObject* /*Sender*/)
     if (rowCount >= 1)
         progressStep = 100.0 / rowCount;
 
+    checkedSelectorAtRunStart_ = checkedSelectorButton();
     {
         DownloadRunState run(*this, downloadRunning_, closeRequested_);
         // On Windows the handle owns the shell's prompts for a started package.
         WindowInstallHost host(seams_, [this] { return closeRequested_; },
                                reinterpret_cast<void*>(winId()));
+        const QScopedValueRollback<install::InstallHost*> hostOfTheRun(installHost_, &host);
         if (CheckBox1->isChecked())
             SelectAllRun(progressStep, host);
         else
@@ -128,7 +132,13 @@ void TForm1::SelectAllRun(double progressStep, install::InstallHost& host)
     seams_.messages.showMessage(completionMessage());
     PgQVer.close();
     PgQVer.open();
-    CheckBox1->setChecked(false);
+    // The box's own handler is held back with every other during the run:
+    // the run calls it itself.
+    {
+        const QSignalBlocker quiet(CheckBox1);
+        CheckBox1->setChecked(false);
+    }
+    CheckBox1Click(CheckBox1);
 }
 
 void TForm1::SingleRowRun(install::InstallHost& host)

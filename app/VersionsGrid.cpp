@@ -1,8 +1,9 @@
 #include "VersionsGrid.h"
 
-#include "GridStyle.h"
 #include "InfoButtonDelegate.h"
 #include "RowIndicatorHeader.h"
+#include "WindowColours.h"
+#include "WindowFont.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -14,7 +15,7 @@ constexpr int kColumnWidths[] = {139, 177, 108};
 
 QString headerStyleSheet()
 {
-    return QStringLiteral("QHeaderView::section { background-color: %1; color: %2; font-weight: bold;"
+    return QStringLiteral("QHeaderView::section { background-color: %1; color: %2;"
                           " border: none; border-right: 1px solid %3; border-bottom: 1px solid %3;"
                           " padding-left: 3px; }")
         .arg(grid_style::kHeader.name(), grid_style::kHeaderText.name(),
@@ -32,6 +33,8 @@ VersionsGrid::VersionsGrid(QWidget* parent)
     rowIndicator_->setDefaultSectionSize(kRowHeight);
     rowIndicator_->setMinimumSectionSize(kRowHeight);
 
+    setFont(gridFont());
+    horizontalHeader()->setFont(gridHeaderFont());
     horizontalHeader()->setStyleSheet(headerStyleSheet());
     horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     horizontalHeader()->setSectionsClickable(false);

@@ -201,15 +201,21 @@ void PgQuery::refreshRecord(const QStringList& keyColumns)
     }
 
     PgResult fresh = run();
+    // How many of the leading key columns a row shares with the current one.
+    auto sharedKeys = [&](int r) {
+        std::size_t shared = 0;
+        while (shared < keys.size() && fresh.isNullValue(r, keys[shared].column) == keys[shared].null
+               && fresh.text(r, keys[shared].column) == keys[shared].value)
+            ++shared;
+        return shared;
+    };
     int found = fresh.rowCount() > 0 ? 0 : -1;
-    for (int r = 0; r < fresh.rowCount(); ++r) {
-        bool same = true;
-        for (const Key& key : keys)
-            same = same && fresh.isNullValue(r, key.column) == key.null
-                   && fresh.text(r, key.column) == key.value;
-        if (same) {
+    std::size_t bestShared = 0;
+    for (int r = 0; r < fresh.rowCount() && bestShared < keys.size(); ++r) {
+        const std::size_t shared = sharedKeys(r);
+        if (shared > bestShared) {
             found = r;
-            break;
+            bestShared = shared;
         }
     }
     result_ = std::move(fresh);

@@ -47,8 +47,11 @@ public:
     void setRecNo(int row);
 
     // Reads the listing again and returns to the row with the same values of
-    // `keyColumns` as the current one (the first row when it is gone). Does
-    // nothing when the query is closed or has no row.
+    // `keyColumns` as the current one. When that row is gone, to the first row
+    // that shares the most leading key columns with it: for key and
+    // timestamp, the key's row that now lists a newer version. The first row
+    // when none shares even the first. Does nothing when the query is closed
+    // or has no row.
     void refreshRecord(const QStringList& keyColumns);
 
     const PgResult& result() const { return result_; }

@@ -19,9 +19,8 @@ CatalogueWindow::CatalogueWindow(const PgTestDatabase& db)
                                      [settings = db.settings()] { return settings; }))
 {
     form_->show();
-    form_->activateWindow();
-    if (!QTest::qWaitForWindowActive(form_.get()))
-        qWarning("the window did not become active; focus events will not arrive");
+    if (!activate())
+        qFatal("the window did not become active; focus events would not arrive");
 }
 
 CatalogueWindow::~CatalogueWindow() = default;
@@ -34,11 +33,44 @@ QRadioButton* CatalogueWindow::selectorButton(const QString& objectName)
     return button;
 }
 
-void CatalogueWindow::choose(QRadioButton* button)
+QPoint CatalogueWindow::indicatorOf(const QRadioButton* button)
 {
     // The indicator sits at the left edge; the middle of a wide button with a
     // short caption is outside what a click checks.
-    QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(6, button->height() / 2));
+    return {6, button->height() / 2};
+}
+
+void CatalogueWindow::choose(QRadioButton* button)
+{
+    QTest::mouseClick(button, Qt::LeftButton, {}, indicatorOf(button));
+}
+
+bool CatalogueWindow::deactivate()
+{
+    if (!otherWindow_) {
+        otherWindow_ = std::make_unique<QWidget>();
+        otherWindow_->setWindowTitle(QStringLiteral("another program"));
+        otherWindow_->resize(200, 100);
+    }
+    otherWindow_->show();
+    otherWindow_->activateWindow();
+    return QTest::qWaitForWindowActive(otherWindow_.get()) && !form_->isActiveWindow();
+}
+
+bool CatalogueWindow::activate()
+{
+    form_->activateWindow();
+    return QTest::qWaitForWindowActive(form_.get());
+}
+
+void CatalogueWindow::windowPress(QWidget* control, QPoint pos)
+{
+    QTest::mousePress(form_->windowHandle(), Qt::LeftButton, {}, control->mapTo(form_.get(), pos));
+}
+
+void CatalogueWindow::windowRelease(QWidget* control, QPoint pos)
+{
+    QTest::mouseRelease(form_->windowHandle(), Qt::LeftButton, {}, control->mapTo(form_.get(), pos));
 }
 
 void CatalogueWindow::choose(const QString& objectName) { choose(selectorButton(objectName)); }

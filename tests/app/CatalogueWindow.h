@@ -50,7 +50,8 @@ public:
 class CatalogueWindow {
 public:
     // Shows the window (FormShow connects and lists the latest versions) and
-    // waits until it is the active window, so focus changes raise FocusIn.
+    // waits until it is the active window, so focus changes raise FocusIn;
+    // ends the test program when it never becomes active.
     explicit CatalogueWindow(const PgTestDatabase& db);
     ~CatalogueWindow();
 
@@ -60,6 +61,18 @@ public:
     void choose(QRadioButton* button);
     void choose(const QString& objectName);
     QRadioButton* selectorButton(const QString& objectName);
+    // Where a click on the button checks it, in the button's coordinates.
+    static QPoint indicatorOf(const QRadioButton* button);
+
+    // Another window takes the activation away (Alt+Tab, a start in the
+    // background), and the window gets it back; false when the platform
+    // did not follow.
+    bool deactivate();
+    bool activate();
+    // A press or release as the platform reports it: to the window, which
+    // finds the control under the pointer, whether or not it is active.
+    void windowPress(QWidget* control, QPoint pos);
+    void windowRelease(QWidget* control, QPoint pos);
     void pressLatestVersions();
     // A left click on the "Info versiune" button of a grid row.
     void pressInfo(int row);
@@ -85,6 +98,7 @@ public:
 
 private:
     std::unique_ptr<TForm1> form_;
+    std::unique_ptr<QWidget> otherWindow_;
 };
 
 } // namespace quorw::test

@@ -3,8 +3,10 @@
 // bar, the select-all box, and the window after a run that went wrong.
 
 #include "CatalogueWindow.h"
+#include "ListingCaptions.h"
 #include "PgTestDatabase.h"
 #include "PositionProgressBar.h"
+#include "SelectorTable.h"
 #include "UiSeams.h"
 #include "Unit1.h"
 #include "VersionsGrid.h"
@@ -13,14 +15,16 @@
 #include "InstallPackage.h"
 #include "PackageRun.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
+#include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTemporaryDir>
@@ -45,7 +49,9 @@ const QString kSelectionPrompt = QStringLiteral("Selectati o aplicatie sau un fi
 // later and leaves a marker behind, so a message can tell whether it came
 // before or after the package's end.
 const QByteArray kSelfExtracting = "#!/bin/sh\nsleep 0.3\necho done > marker\n";
-const QByteArray kSlowSelfExtracting = "#!/bin/sh\nsleep 3\necho done > marker\n";
+// One that ends when the test lets it (a file "go"), or after 20 s.
+const QByteArray kSelfExtractingUntilGo =
+    "#!/bin/sh\ni=0\nwhile [ ! -e go ] && [ $i -lt 400 ]; do sleep 0.05; i=$((i+1)); done\necho done > marker\n";
 const QByteArray kNotAProgram = "not a program\n";
 
 struct Version {
@@ -148,8 +154,9 @@ public:
         form = std::make_unique<TForm1>(app::UiSeams{seams, seams, seams},
                                         [settings = db.settings()] { return settings; });
         form->show();
-        if (!QTest::qWaitForWindowExposed(form.get()))
-            qFatal("the window did not show");
+        form->activateWindow();
+        if (!QTest::qWaitForWindowActive(form.get()))
+            qFatal("the window did not become active");
         QObject::connect(form->StatusBar1, &QStatusBar::messageChanged, form.get(),
                          [this](const QString& text) { seams.log << QStringLiteral("status:") + text; });
         QObject::connect(form->cxProgressBar1, &QProgressBar::valueChanged, form.get(),
@@ -174,6 +181,11 @@ public:
     }
 
     QString currentKey() const { return form->PgQVeraplicatie.asString(); }
+    int gridRow() const
+    {
+        const QModelIndex current = form->cxGrid1->currentIndex();
+        return current.isValid() ? current.row() : -1;
+    }
 
     // Ticks the box with the mouse, as the user does.
     void tickSelectAll() { QTest::mouseClick(form->CheckBox1, Qt::LeftButton, {}, QPoint(6, 8)); }
@@ -191,6 +203,17 @@ public:
         QSignalSpy clicked(form->cxButton2, &QPushButton::clicked);
         QTest::mouseClick(form->cxButton2, Qt::LeftButton);
         return clicked.isEmpty();
+    }
+
+    QList<QRadioButton*> checkedOrMarkedButtons() const
+    {
+        QList<QRadioButton*> out;
+        for (const app::SelectorRow& row : app::kSelectorRows) {
+            QRadioButton* button = form.get()->*row.button;
+            if (button->isChecked() || button->font().underline())
+                out << button;
+        }
+        return out;
     }
 
     ProgramDirectory programDirectory;
@@ -214,6 +237,68 @@ QStringList singleRowLog(const QString& key, const QStringList& messages)
     for (const QString& m : messages)
         log << QStringLiteral("message:") + m;
     return log << QStringLiteral("status:") << QStringLiteral("cursor:default");
+}
+
+// Packages that take a while to fetch; random, so the server cannot shrink them.
+QByteArray largePackage()
+{
+    static const QByteArray package = [] {
+        QByteArray bytes(64 << 20, Qt::Uninitialized);
+        QRandomGenerator generator(20170308);
+        generator.fillRange(reinterpret_cast<quint32*>(bytes.data()), bytes.size() / 4);
+        return bytes;
+    }();
+    return package;
+}
+
+// Queries that other sessions are running on the test's database right now.
+int queriesRunningOn(PgTestDatabase& db)
+{
+    const catalogue::PgResult running = db.exec(
+        QStringLiteral("select count(*) from pg_stat_activity where datname = current_database()"
+                       " and pid <> pg_backend_pid() and state = 'active'"),
+        {});
+    return QByteArray(running.text(0, 0).data(), qsizetype(running.text(0, 0).size())).toInt();
+}
+
+void accessibleAction(QWidget* control, const QString& action)
+{
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(control);
+    if (!accessible || !accessible->actionInterface())
+        qFatal("%s has no accessible actions", qPrintable(control->objectName()));
+    accessible->actionInterface()->doAction(action);
+}
+
+// Everything a user may try on the window while a run goes on: the selector
+// and the buttons by mouse, both as a control sees a press and as the
+// platform reports it to the window; the grid; keys; a screen reader's
+// actions; and a click on another window, which must get through. True when
+// the platform's press left the focus where it was.
+bool tryEverything(TForm1& f, QWidget& otherWindow)
+{
+    QWindow* window = f.windowHandle();
+    auto windowClick = [&](QWidget* control, QPoint pos) {
+        QTest::mouseClick(window, Qt::LeftButton, {}, control->mapTo(&f, pos));
+    };
+    QWidget* focused = f.focusWidget();
+    windowClick(f.RadioButton6, test::CatalogueWindow::indicatorOf(f.RadioButton6));
+    const bool focusKept = f.focusWidget() == focused;
+    QTest::mouseClick(f.RadioButton3, Qt::LeftButton, {}, test::CatalogueWindow::indicatorOf(f.RadioButton3));
+    windowClick(f.cxButton2, f.cxButton2->rect().center());
+    QTest::mouseClick(f.cxButton2, Qt::LeftButton);
+    QTest::mouseClick(f.cxButton1, Qt::LeftButton);
+    QTest::mouseClick(f.CheckBox1, Qt::LeftButton, {}, QPoint(6, 8));
+    const QRect firstRow = f.cxGrid1->visualRect(f.cxGrid1->model()->index(0, 0));
+    QTest::mouseClick(f.cxGrid1->viewport(), Qt::LeftButton, {}, firstRow.center());
+    QTest::keyClick(f.cxGrid1, Qt::Key_Down);
+    QTest::keyClick(f.cxGrid1, Qt::Key_End);
+    QTest::keyClick(window, Qt::Key_Tab);
+    accessibleAction(f.RadioButton10, QAccessibleActionInterface::setFocusAction());
+    accessibleAction(f.RadioButton22, QAccessibleActionInterface::toggleAction());
+    accessibleAction(f.RadioButton9, QAccessibleActionInterface::toggleAction());
+    accessibleAction(f.CheckBox1, QAccessibleActionInterface::toggleAction());
+    QTest::mouseClick(&otherWindow, Qt::LeftButton);
+    return focusKept;
 }
 
 // Positions the bar took, each once, in order.
@@ -243,8 +328,11 @@ private slots:
     void versionRemovedAfterTheListingWasRead_data();
     void versionRemovedAfterTheListingWasRead();
     void connectionLostInTheMiddleOfSelectAll();
+    void listingKeepsTheDownloadedRow_data();
+    void listingKeepsTheDownloadedRow();
     void inputIsHeldBackDuringARun_data();
     void inputIsHeldBackDuringARun();
+    void packageStartsUnderTheWindow();
     void closingDuringSelectAllFinishesThePackageInHand();
     void closingDuringAPackageWaitEndsTheWait();
 };
@@ -535,68 +623,174 @@ void DownloadRunTest::connectionLostInTheMiddleOfSelectAll()
     QCOMPARE(w.programDirectory.read(QStringLiteral("Treasury.exe")), QByteArray("treasury"));
 }
 
-void DownloadRunTest::inputIsHeldBackDuringARun_data()
+void DownloadRunTest::listingKeepsTheDownloadedRow_data()
 {
-    QTest::addColumn<bool>("selectAll");
-    // Single row: the events come while the self-extracting package is
-    // waited for; select all: while the run handles events between rows.
-    QTest::newRow("single row, package wait") << false;
-    QTest::newRow("select all, between rows") << true;
+    QTest::addColumn<bool>("history");
+    QTest::addColumn<QString>("downloaded");
+    QTest::addColumn<int>("rowAfter");
+    QTest::addColumn<QString>("versionAfter");
+
+    // A newer Ledger is published while the older one is downloaded.
+    QTest::newRow("latest versions: the key's row, now with the newer version")
+        << false << "2017-03-08 10:15:30" << 1 << "2019-09-09 09:09:09";
+    QTest::newRow("history: the same version, one row further down")
+        << true << "2016-03-08 10:15:30" << 2 << "2016-03-08 10:15:30";
 }
 
-void DownloadRunTest::inputIsHeldBackDuringARun()
+void DownloadRunTest::listingKeepsTheDownloadedRow()
 {
     QUORW_REQUIRE_PG();
-    QFETCH(bool, selectAll);
+    QFETCH(bool, history);
+    QFETCH(QString, downloaded);
+    QFETCH(int, rowAfter);
+    QFETCH(QString, versionAfter);
 
-    DownloadWindow w({{QStringLiteral("dll_quor"), QStringLiteral("2017-05-05 12:00:00"), kSelfExtracting},
-                      {QStringLiteral("Ledger"), QStringLiteral("2017-03-08 10:15:30"), "ledger"},
-                      {QStringLiteral("Ledger"), QStringLiteral("2016-03-08 10:15:30"), "old ledger"}});
-    w.selectRow(QStringLiteral("dll_quor"));
-    if (selectAll)
-        w.tickSelectAll();
-    const int rowBefore = w.form->PgQVer.recNo();
-
-    // Another window (a message box, say) keeps its input during the run.
-    QPushButton otherWindow(QStringLiteral("OK"));
-    otherWindow.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&otherWindow));
-
-    QSignalSpy downloadClicks(w.form->cxButton1, &QPushButton::clicked);
-    QSignalSpy latestClicks(w.form->cxButton2, &QPushButton::clicked);
-    QSignalSpy otherClicks(&otherWindow, &QPushButton::clicked);
-    bool gesturesMade = false;
+    QList<Version> versions = threeModules();
+    versions << Version{QStringLiteral("Ledger"), QStringLiteral("2016-03-08 10:15:30"), "old ledger"};
+    DownloadWindow w(versions);
+    if (history)
+        w.showHistory(QStringLiteral("Ledger"));
+    const int row = int(test::listedValues(w.form->PgQVer, QStringLiteral("data_ver")).indexOf(downloaded));
+    QVERIFY(row >= 0);
+    w.form->PgQVer.setRecNo(row);
+    QCOMPARE(w.currentKey(), QStringLiteral("Ledger"));
+    bool published = false;
     w.seams.onPump = [&] {
-        if (gesturesMade)
-            return;
-        gesturesMade = true;
-        TForm1& f = *w.form;
-        QTest::mouseClick(f.cxButton1, Qt::LeftButton);
-        QTest::mouseClick(f.cxButton2, Qt::LeftButton);
-        QTest::mouseClick(f.RadioButton3, Qt::LeftButton, {}, QPoint(6, f.RadioButton3->height() / 2));
-        QTest::keyClick(f.cxGrid1, Qt::Key_Down);
-        QTest::keyClick(f.cxGrid1, Qt::Key_End);
-        QTest::mouseClick(&otherWindow, Qt::LeftButton);
+        if (!published) {
+            w.db.insert(QStringLiteral("Ledger"), QStringLiteral("2019-09-09 09:09:09"), std::nullopt, "newest");
+            published = true;
+        }
     };
 
     w.pressDownload();
 
-    QVERIFY(gesturesMade);
+    QVERIFY(published);
+    QCOMPARE(w.seams.errors, QStringList());
+    QCOMPARE(w.programDirectory.read(QStringLiteral("Ledger.exe")),
+             QByteArray(history ? "old ledger" : "ledger"));
+    QCOMPARE(w.form->PgQVer.recNo(), rowAfter);
+    QCOMPARE(w.gridRow(), rowAfter);
+    QCOMPARE(w.currentKey(), QStringLiteral("Ledger"));
+    QCOMPARE(test::listedValues(w.form->PgQVer, QStringLiteral("data_ver")).at(rowAfter), versionAfter);
+}
+
+void DownloadRunTest::inputIsHeldBackDuringARun_data()
+{
+    QTest::addColumn<QString>("moment");
+    QTest::newRow("single row, while the package is fetched") << "fetch";
+    QTest::newRow("single row, while the started package is waited for") << "package";
+    QTest::newRow("select all, between rows, the first installed") << "between rows";
+}
+
+// The window is active, so a press gives the focus as it does for a user.
+void DownloadRunTest::inputIsHeldBackDuringARun()
+{
+    QUORW_REQUIRE_PG();
+    QFETCH(QString, moment);
+    const bool selectAll = moment == QLatin1String("between rows");
+
+    QList<Version> versions;
+    QString key;
+    if (moment == QLatin1String("fetch")) {
+        key = QStringLiteral("Ledger");
+        versions = {{QStringLiteral("Customers"), QStringLiteral("2017-01-01 10:00:00"), "customers"},
+                    {key, QStringLiteral("2017-03-08 10:15:30"), largePackage()},
+                    {key, QStringLiteral("2016-03-08 10:15:30"), "old ledger"}};
+    } else if (moment == QLatin1String("package")) {
+        key = QStringLiteral("dll_quor");
+        versions = {{key, QStringLiteral("2017-05-05 12:00:00"), kSelfExtracting},
+                    {QStringLiteral("Ledger"), QStringLiteral("2017-03-08 10:15:30"), "ledger"},
+                    {QStringLiteral("Ledger"), QStringLiteral("2016-03-08 10:15:30"), "old ledger"}};
+    } else {
+        versions = threeModules();
+    }
+    // Shown first, so the window below takes the activation back.
+    QPushButton otherWindow(QStringLiteral("OK"));
+    otherWindow.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&otherWindow));
+    DownloadWindow w(versions);
+    QVERIFY(w.form->isActiveWindow());
+    const QStringList listed = w.listedKeys();
+    if (selectAll)
+        w.tickSelectAll();
+    else
+        w.selectRow(key);
+    const int rowBefore = w.form->PgQVer.recNo();
+
+    QSignalSpy downloadClicks(w.form->cxButton1, &QPushButton::clicked);
+    QSignalSpy latestClicks(w.form->cxButton2, &QPushButton::clicked);
+    QSignalSpy otherClicks(&otherWindow, &QPushButton::clicked);
+    auto now = [&] {
+        if (moment == QLatin1String("fetch"))
+            return queriesRunningOn(w.db) > 0;
+        if (moment == QLatin1String("package"))
+            return install::PackageRunInProgress();
+        return w.programDirectory.exists(QStringLiteral("Customers.exe"));
+    };
+    bool tried = false;
+    bool focusKept = false;
+    w.seams.onPump = [&] {
+        if (!tried && now()) {
+            tried = true;
+            focusKept = tryEverything(*w.form, otherWindow);
+        }
+    };
+
+    w.pressDownload();
+
+    QVERIFY2(tried, "the moment never came");
+    QVERIFY(focusKept);
     QCOMPARE(downloadClicks.size(), 1); // the press that started the run
     QCOMPARE(latestClicks.size(), 0);
     QCOMPARE(otherClicks.size(), 1);
-    QVERIFY(!w.form->RadioButton3->isChecked());
-    QCOMPARE(w.form->PgQVer.sql(), catalogue::kLatestVersionsSql);
-    if (!selectAll)
-        QCOMPARE(w.form->PgQVer.recNo(), rowBefore);
     QCOMPARE(w.seams.errors, QStringList());
     QCOMPARE(w.seams.messages, QStringList{kCompletion});
-    QCOMPARE(w.programDirectory.read(QStringLiteral("dll_quor.exe")), kSelfExtracting);
+    QCOMPARE(w.seams.log.count(QStringLiteral("cursor:hourglass")), selectAll ? 0 : 1);
+    // The listing and the selector are as the run left them.
+    QCOMPARE(w.form->GroupBox2->title(), app::kLatestVersionsCaption);
+    QCOMPARE(w.form->PgQVer.sql(), catalogue::kLatestVersionsSql);
+    QCOMPARE(w.listedKeys(), listed);
+    QCOMPARE(w.form->PgQVer.recNo(), selectAll ? 0 : rowBefore);
+    QCOMPARE(w.checkedOrMarkedButtons(), QList<QRadioButton*>());
+    QVERIFY(!w.form->CheckBox1->isChecked());
+    QVERIFY(!w.form->Image2->isVisible());
+    if (moment == QLatin1String("fetch")) {
+        QVERIFY(w.programDirectory.read(QStringLiteral("Ledger.exe")) == largePackage());
+    } else if (moment == QLatin1String("package")) {
+        QCOMPARE(w.programDirectory.read(QStringLiteral("dll_quor.exe")), kSelfExtracting);
+    } else {
+        for (const Version& v : threeModules())
+            QCOMPARE(w.programDirectory.read(v.key + QStringLiteral(".exe")), v.package);
+    }
 
-    // Once the run is over the same gestures reach the window again.
+    // Once the run is over the window is the user's again.
     QVERIFY(!w.inputHeldBack());
-    QTest::mouseClick(w.form->cxButton1, Qt::LeftButton);
-    QCOMPARE(downloadClicks.size(), 2);
+    w.seams.onPump = nullptr;
+    QTest::mouseClick(w.form->RadioButton3, Qt::LeftButton, {}, test::CatalogueWindow::indicatorOf(w.form->RadioButton3));
+    QCOMPARE(w.form->GroupBox2->title(), app::kHistoryCaptionPrefix + QStringLiteral("Ledger"));
+}
+
+// On Windows the shell's prompts for the package (elevation, its errors)
+// open over the window that starts it.
+void DownloadRunTest::packageStartsUnderTheWindow()
+{
+    QUORW_REQUIRE_PG();
+    DownloadWindow w({{QStringLiteral("dll_quor"), QStringLiteral("2017-05-05 12:00:00"), kSelfExtracting}});
+    w.selectRow(QStringLiteral("dll_quor"));
+    QList<void*> owners;
+    w.seams.onPump = [&] {
+        if (install::PackageRunInProgress() && w.form->installHost())
+            owners << w.form->installHost()->OwnerWindow();
+    };
+
+    w.pressDownload();
+
+    QVERIFY(!owners.isEmpty());
+    const auto window = reinterpret_cast<void*>(w.form->winId());
+    QVERIFY(window);
+    for (void* owner : std::as_const(owners))
+        QCOMPARE(owner, window);
+    QCOMPARE(w.form->installHost(), nullptr);
 }
 
 void DownloadRunTest::closingDuringSelectAllFinishesThePackageInHand()
@@ -630,7 +824,7 @@ void DownloadRunTest::closingDuringSelectAllFinishesThePackageInHand()
 void DownloadRunTest::closingDuringAPackageWaitEndsTheWait()
 {
     QUORW_REQUIRE_PG();
-    DownloadWindow w({{QStringLiteral("dll_quor"), QStringLiteral("2017-05-05 12:00:00"), kSlowSelfExtracting}});
+    DownloadWindow w({{QStringLiteral("dll_quor"), QStringLiteral("2017-05-05 12:00:00"), kSelfExtractingUntilGo}});
     w.selectRow(QStringLiteral("dll_quor"));
     bool closeRequested = false;
     w.seams.onPump = [&] {
@@ -639,16 +833,18 @@ void DownloadRunTest::closingDuringAPackageWaitEndsTheWait()
             w.form->close();
         }
     };
-    QElapsedTimer clock;
-    clock.start();
 
     w.pressDownload();
 
+    // The run is over while the package still waits to be let go.
     QVERIFY(closeRequested);
-    QVERIFY2(clock.elapsed() < 2500, "the wait went on after the close");
+    QVERIFY(!install::PackageRunInProgress());
     QVERIFY(!w.programDirectory.exists(QStringLiteral("marker")));
-    QCOMPARE(w.programDirectory.read(QStringLiteral("dll_quor.exe")), kSlowSelfExtracting);
+    QCOMPARE(w.programDirectory.read(QStringLiteral("dll_quor.exe")), kSelfExtractingUntilGo);
     QTRY_VERIFY(!w.form->isVisible());
+    // The package itself was left to finish its work.
+    w.programDirectory.write(QStringLiteral("go"), "");
+    QTRY_VERIFY_WITH_TIMEOUT(w.programDirectory.exists(QStringLiteral("marker")), 10000);
 }
 
 QTEST_MAIN(DownloadRunTest)

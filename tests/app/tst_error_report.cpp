@@ -3,9 +3,9 @@
 
 #include "CatalogueWindow.h"
 #include "ErrorReport.h"
-#include "PositionProgressBar.h"
 
-#include <QPushButton>
+#include <QCheckBox>
+#include <QLabel>
 #include <QTest>
 
 #include <stdexcept>
@@ -67,10 +67,10 @@ private slots:
         QVERIFY(messages.messages.isEmpty());
         QCOMPARE(cursor.current, ScreenCursor::Default);
 
-        // The next action runs as if nothing had happened.
-        ran = form.guarded([&] { form.cxProgressBar1->setValue(5); });
-        QVERIFY(ran);
-        QCOMPARE(form.cxProgressBar1->value(), 5);
+        // The window's next handler runs as if nothing had happened.
+        QVERIFY(form.Image2->isHidden());
+        form.CheckBox1->click();
+        QVERIFY(!form.Image2->isHidden());
         QCOMPARE(messages.errors.size(), 1);
     }
 };

@@ -8,6 +8,7 @@
 #include "PositionProgressBar.h"
 #include "VersionsGrid.h"
 
+#include "ColouredButton.h"
 #include "RowIndicatorHeader.h"
 
 #include <QAbstractButton>
@@ -22,6 +23,7 @@
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWindow>
 
 using namespace quorw;
 
@@ -182,9 +184,69 @@ private slots:
             QCOMPARE(form.cxGrid1->model()->headerData(column, Qt::Horizontal).toString(), captions[column]);
             QCOMPARE(header->sectionSize(column), widths[column]);
         }
+        // The grid's own font, rows regular and header bold, at 11 px.
+        const QFont content = form.cxGrid1->font();
+        const QFont headerFont = header->font();
+        const QStringList gridFamilies{"MS Sans Serif", "Microsoft Sans Serif", "Liberation Sans", "DejaVu Sans"};
+        QVERIFY2(gridFamilies.contains(QFontInfo(content).family()), qPrintable(QFontInfo(content).family()));
+        QCOMPARE(QFontInfo(headerFont).family(), QFontInfo(content).family());
+        QCOMPARE(content.pixelSize(), 11);
+        QCOMPARE(headerFont.pixelSize(), 11);
+        QVERIFY(!QFontInfo(content).bold());
+        QVERIFY(QFontInfo(headerFont).bold());
         QVERIFY(!form.cxGrid1->isSortingEnabled());
         QCOMPARE(form.cxGrid1->editTriggers(), QAbstractItemView::NoEditTriggers);
         QCOMPARE(form.cxGrid1->selectionBehavior(), QAbstractItemView::SelectRows);
+    }
+
+    // Each button's face in the colour of its state, the caption in its own
+    // colour over a white halo, so it reads on a face of the same colour.
+    void buttonColours_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<QColor>("face");
+        const QColor red(0xFF, 0x00, 0x00), navy(0x00, 0x00, 0x80), maroon(0x80, 0x00, 0x00);
+        QTest::newRow("Download") << "cxButton1" << "normal" << red;
+        QTest::newRow("Download, under the mouse") << "cxButton1" << "hot" << red;
+        QTest::newRow("Download, held down") << "cxButton1" << "pressed" << navy;
+        QTest::newRow("latest versions") << "cxButton2" << "normal" << navy;
+        QTest::newRow("latest versions, under the mouse") << "cxButton2" << "hot" << maroon;
+        QTest::newRow("latest versions, held down") << "cxButton2" << "pressed" << navy;
+    }
+    void buttonColours()
+    {
+        QUORW_REQUIRE_PG();
+        QFETCH(QString, name);
+        QFETCH(QString, state);
+        QFETCH(QColor, face);
+        test::PgTestDatabase db;
+        test::CatalogueWindow window(db);
+        TForm1& form = window.form();
+        auto* button = form.findChild<QPushButton*>(name);
+        QVERIFY(button);
+        if (state == QLatin1String("hot")) {
+            QTest::mouseMove(button, QPoint(5, 5));
+            QTRY_VERIFY(button->underMouse());
+        } else if (state == QLatin1String("pressed")) {
+            button->setDown(true);
+        }
+
+        const QImage image = button->grab().toImage();
+        QCOMPARE(QColor(image.pixel(3, image.height() - 4)), face);
+        int caption = 0;
+        int halo = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 10; x < image.width() - 10; ++x) {
+                const QColor pixel(image.pixel(x, y));
+                caption += pixel == QColor(0x00, 0x00, 0x80);
+                halo += pixel.lightness() > 230;
+            }
+        }
+        // On a navy face the halo alone outlines the navy letters.
+        if (face != QColor(0x00, 0x00, 0x80))
+            QVERIFY2(caption > 20, "the caption is not navy");
+        QVERIFY2(halo > 20, "the caption has no halo");
     }
 
     void tabOrder()

@@ -7,7 +7,9 @@
 #include "PgTestDatabase.h"
 #include "VersionsGrid.h"
 
+#include <QCheckBox>
 #include <QGroupBox>
+#include <QMessageBox>
 #include <QRadioButton>
 #include <QRandomGenerator>
 #include <QTest>
@@ -76,7 +78,24 @@ void insertEveryKey(PgTestDatabase& db)
 
 QString historyCaption(const QString& key) { return app::kHistoryCaptionPrefix + key; }
 
+// What brings the focus or a check to a selector button, or only seems to.
+enum class Gesture {
+    ClickActiveWindow,
+    ClickInactiveWindowNeverActivated,
+    PressInactiveWindowActivatedBeforeRelease,
+    ClickInactiveWindowActivatedAfter,
+    ClickInactiveWindowActivatedBefore,
+    ClickInactiveWindowOnCheckedButtonFocusLeft,
+    TabOntoCheckedButton,
+    BacktabOntoCheckedButton,
+    WindowActivatedAgain,
+    ClickInactiveWindowOnFocusedButton,
+    MessageBoxClosed,
+};
+
 } // namespace
+
+Q_DECLARE_METATYPE(Gesture)
 
 class SelectorTest : public QObject {
     Q_OBJECT
@@ -257,6 +276,130 @@ private slots:
         QCOMPARE(w.markedButtons(), QList<QRadioButton*>{button});
         QCOMPARE(w.form().GroupBox2->title(), historyCaption(key));
         QCOMPARE(w.messages.errors, QStringList());
+    }
+
+    // A gesture either shows the button's history, read anew, once; or leaves
+    // the listing as it was. Costing starts unchosen; Ledger's history is shown
+    // first and a newer version of it published, which only a reload lists.
+    void enteringAButton_data()
+    {
+        QTest::addColumn<Gesture>("gesture");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<int>("versions");
+        QTest::addColumn<int>("handlerRuns");
+
+        using enum Gesture;
+        QTest::newRow("active window, click") << ClickActiveWindow << "Costing" << 1 << 1;
+        QTest::newRow("inactive window, click; never activated")
+            << ClickInactiveWindowNeverActivated << "Costing" << 1 << 1;
+        QTest::newRow("inactive window, press; activated; release")
+            << PressInactiveWindowActivatedBeforeRelease << "Costing" << 1 << 1;
+        QTest::newRow("inactive window, click; then activated")
+            << ClickInactiveWindowActivatedAfter << "Costing" << 1 << 1;
+        QTest::newRow("inactive window, activated; then click")
+            << ClickInactiveWindowActivatedBefore << "Costing" << 1 << 1;
+        QTest::newRow("inactive window, click on the checked button the focus had left")
+            << ClickInactiveWindowOnCheckedButtonFocusLeft << "Ledger" << 2 << 1;
+        QTest::newRow("Tab onto the checked button") << TabOntoCheckedButton << "Ledger" << 2 << 1;
+        QTest::newRow("Backtab onto the checked button") << BacktabOntoCheckedButton << "Ledger" << 2 << 1;
+        QTest::newRow("window activated again") << WindowActivatedAgain << "Ledger" << 1 << 0;
+        QTest::newRow("inactive window, click on the focused button")
+            << ClickInactiveWindowOnFocusedButton << "Ledger" << 1 << 0;
+        QTest::newRow("a message box closed") << MessageBoxClosed << "Ledger" << 1 << 0;
+    }
+
+    void enteringAButton()
+    {
+        QFETCH(Gesture, gesture);
+        QFETCH(QString, key);
+        QFETCH(int, versions);
+        QFETCH(int, handlerRuns);
+        PgTestDatabase db;
+        db.insert(QStringLiteral("Ledger"), QStringLiteral("2016-05-05 05:05:05"), std::nullopt, "a");
+        db.insert(QStringLiteral("Costing"), QStringLiteral("2016-06-06 06:06:06"), std::nullopt, "b");
+        CatalogueWindow w(db);
+        TForm1& form = w.form();
+        QRadioButton* button = w.selectorButton(key == QStringLiteral("Ledger") ? QStringLiteral("RadioButton3")
+                                                                               : QStringLiteral("RadioButton10"));
+        if (key == QStringLiteral("Ledger")) {
+            w.choose(button);
+            QCOMPARE(w.listedKeys(), QStringList{key});
+            db.insert(key, QStringLiteral("2017-07-07 07:07:07"), std::nullopt, "c");
+        }
+        const QPoint at = CatalogueWindow::indicatorOf(button);
+        auto click = [&] {
+            w.windowPress(button, at);
+            w.windowRelease(button, at);
+        };
+        const qsizetype cursorChanges = w.cursor.changes.size();
+
+        using enum Gesture;
+        switch (gesture) {
+        case ClickActiveWindow:
+            click();
+            break;
+        case ClickInactiveWindowNeverActivated:
+            QVERIFY(w.deactivate());
+            click();
+            QVERIFY(!form.isActiveWindow());
+            break;
+        case PressInactiveWindowActivatedBeforeRelease:
+            QVERIFY(w.deactivate());
+            w.windowPress(button, at);
+            QVERIFY(w.activate());
+            w.windowRelease(button, at);
+            break;
+        case ClickInactiveWindowActivatedAfter:
+            QVERIFY(w.deactivate());
+            click();
+            QVERIFY(w.activate());
+            break;
+        case ClickInactiveWindowActivatedBefore:
+            QVERIFY(w.deactivate());
+            QVERIFY(w.activate());
+            click();
+            break;
+        case ClickInactiveWindowOnCheckedButtonFocusLeft:
+            w.clickCell(0, 0);
+            QVERIFY(w.deactivate());
+            click();
+            QVERIFY(w.activate());
+            break;
+        case TabOntoCheckedButton:
+            form.CheckBox1->setFocus(Qt::OtherFocusReason);
+            QTest::keyClick(form.CheckBox1, Qt::Key_Tab);
+            break;
+        case BacktabOntoCheckedButton:
+            w.clickCell(0, 0);
+            QTest::keyClick(form.cxGrid1, Qt::Key_Backtab, Qt::ShiftModifier);
+            break;
+        case WindowActivatedAgain:
+            QVERIFY(w.deactivate());
+            QVERIFY(w.activate());
+            break;
+        case ClickInactiveWindowOnFocusedButton:
+            QVERIFY(w.deactivate());
+            click();
+            QVERIFY(w.activate());
+            break;
+        case MessageBoxClosed: {
+            QMessageBox box(QMessageBox::NoIcon, QStringLiteral("UpdateQUORw"), QStringLiteral("Mesaj"),
+                            QMessageBox::Ok, &form);
+            box.open();
+            QVERIFY(QTest::qWaitForWindowActive(&box));
+            box.accept();
+            QVERIFY(QTest::qWaitForWindowActive(&form));
+            break;
+        }
+        }
+
+        QCOMPARE(w.messages.errors, QStringList());
+        QCOMPARE(w.cursor.changes.mid(cursorChanges).count(ScreenCursor::HourGlass), handlerRuns);
+        QCOMPARE(form.GroupBox2->title(), historyCaption(key));
+        QCOMPARE(w.listedKeys(), QStringList(versions, key));
+        QCOMPARE(w.markedButtons(), QList<QRadioButton*>{button});
+        QCOMPARE(w.checkedButtons(), QList<QRadioButton*>{button});
+        QCOMPARE(form.focusWidget(), button);
     }
 
     void arrowKeysChooseTheNextButton()
