@@ -6,7 +6,10 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <cstddef>
+#include <cstring>
 #include <memory>
+#include <new>
 
 using namespace quorw::catalogue;
 using quorw::test::PgTestDatabase;
@@ -112,16 +115,20 @@ private slots:
 
     void outlivedByItsQuery()
     {
+        db_->insert("Ledger", "2017-03-08 10:15:30", "n", "x");
         PgConnection connection;
         connection.setSettings(db_->settings());
         PgQuery listing(connection);
         listing.setSql(kLatestVersionsSql);
-        {
-            ListingModel model(listing);
-        }
-        listing.open(); // the gone model is no longer told
+        // The gone model's memory is overwritten, so a query that still
+        // told it of a change would crash here instead of passing by luck.
+        alignas(ListingModel) std::byte storage[sizeof(ListingModel)];
+        (new (storage) ListingModel(listing))->~ListingModel();
+        std::memset(storage, 0xA5, sizeof storage);
+
+        listing.open();
+        QCOMPARE(listing.recordCount(), 1);
         listing.close();
-        QVERIFY(!listing.active());
     }
 
     void demoCatalogueListsEveryKey()
