@@ -101,12 +101,17 @@ private slots:
         QCOMPARE(moves.at(3).at(0).toInt(), 1);
         QCOMPARE(resets.count(), 1); // moves alone do not reset
 
-        // A refresh reads new rows: the model resets and the row is kept.
+        // A refresh reads new rows: the model resets, the row is kept, and
+        // no date text shown before stays at its old place.
+        QCOMPARE(column(model, ListingModel::DataVer).first(), QStringLiteral("01.03.2016 10:00:00"));
         db_->insert("Ledger", "2016-04-01 10:00:00.4", std::nullopt, "x");
         listing.refreshRecord({"aplicatie", "data_ver"});
         QCOMPARE(resets.count(), 2);
         QCOMPARE(model.rowCount(), 4);
         QCOMPARE(moves.last().at(0).toInt(), 2);
+        QCOMPARE(column(model, ListingModel::DataVer),
+                 QStringList({"01.04.2016 10:00:00", "01.03.2016 10:00:00", "01.02.2016 10:00:00",
+                              "01.01.2016 10:00:00"}));
 
         listing.close();
         QCOMPARE(moves.last().at(0).toInt(), -1);
