@@ -1,6 +1,6 @@
 // CPU time the updater spends while a started package runs for a few seconds.
-// "ours" waits through RunPackageAndWait; "busy" is the original design's
-// wait (handle events, poll the process, again, without pause), the reference.
+// "ours" waits through RunPackageAndWait; "busy", the reference, handles
+// events and polls the process again and again without pause.
 //
 //     bench_package_wait ours|busy PROGRAM_DIRECTORY [SECONDS]
 

@@ -2,6 +2,8 @@
 
 #include "PgQuery.h"
 
+#include <string>
+
 namespace quorw::catalogue {
 
 ListingModel::ListingModel(PgQuery& query, QObject* parent)
@@ -16,26 +18,11 @@ ListingModel::~ListingModel() { query_.setChangeListener({}); }
 
 void ListingModel::reload()
 {
-    rows_.clear();
     shownResult_ = query_.active() ? query_.result().get() : nullptr;
     shownRows_ = query_.recordCount();
-    if (shownRows_ == 0)
-        return;
-
-    const int aplicatie = query_.columnIndex(QStringLiteral("aplicatie"));
-    const int dataVer = query_.columnIndex(QStringLiteral("data_ver"));
-    const PgResult& result = query_.result();
-    rows_.reserve(shownRows_);
-    for (int r = 0; r < shownRows_; ++r) {
-        Row row;
-        if (aplicatie >= 0)
-            row.aplicatie = QString::fromUtf8(result.text(r, aplicatie));
-        if (dataVer >= 0 && !result.isNullValue(r, dataVer))
-            row.dataVerServerText = result.text(r, dataVer);
-        else
-            row.dataVer = QString();
-        rows_.push_back(std::move(row));
-    }
+    aplicatieColumn_ = query_.columnIndex(QStringLiteral("aplicatie"));
+    dataVerColumn_ = query_.columnIndex(QStringLiteral("data_ver"));
+    dataVerTexts_.clear();
 }
 
 void ListingModel::queryChanged()
@@ -54,25 +41,36 @@ void ListingModel::queryChanged()
 
 int ListingModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+    return parent.isValid() ? 0 : shownRows_;
 }
 
 int ListingModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : 3; }
 
 QVariant ListingModel::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid() || index.row() >= static_cast<int>(rows_.size()))
+    if (!index.isValid() || index.row() >= shownRows_)
         return {};
     if (role != Qt::DisplayRole && role != Qt::AccessibleTextRole)
         return {};
-    const Row& row = rows_[index.row()];
+    // Rows of a result that replaced the shown one are read once the model
+    // has been reset to it.
+    if (!query_.active() || query_.result().get() != shownResult_)
+        return {};
+    const PgResult& result = query_.result();
+    const int row = index.row();
     switch (index.column()) {
     case Aplicatie:
-        return row.aplicatie;
-    case DataVer:
-        if (!row.dataVer)
-            row.dataVer = Timestamp::fromServerText(row.dataVerServerText).displayText();
-        return *row.dataVer;
+        return aplicatieColumn_ < 0 ? QString() : QString::fromUtf8(result.text(row, aplicatieColumn_));
+    case DataVer: {
+        if (dataVerColumn_ < 0 || result.isNullValue(row, dataVerColumn_))
+            return QString();
+        if (dataVerTexts_.empty())
+            dataVerTexts_.resize(static_cast<std::size_t>(shownRows_));
+        std::optional<QString>& text = dataVerTexts_[static_cast<std::size_t>(row)];
+        if (!text)
+            text = Timestamp::fromServerText(std::string(result.text(row, dataVerColumn_))).displayText();
+        return *text;
+    }
     case InfoVer:
         // The grid draws the "Info versiune" button over the always-empty column.
         return role == Qt::AccessibleTextRole ? QStringLiteral("Info versiune") : QString();

@@ -4,7 +4,6 @@
 #include <QString>
 
 #include <optional>
-#include <string>
 #include <vector>
 
 namespace quorw::catalogue {
@@ -36,19 +35,16 @@ private:
     void queryChanged();
     void reload();
 
-    // The date's display text is made when a view first asks for it: a view
-    // shows a screenful of a history of thousands of versions.
-    struct Row {
-        QString aplicatie;
-        std::string dataVerServerText;
-        mutable std::optional<QString> dataVer;
-    };
-
+    // The rows stay in the query's result: a history of thousands of
+    // versions opens for the cost of the query alone, and a view reads a
+    // screenful of them. A date's display text is made when first asked for.
     PgQuery& query_;
-    int shownRows_ = 0;
     const void* shownResult_ = nullptr;
+    int shownRows_ = 0;
     int shownRow_ = -1;
-    std::vector<Row> rows_;
+    int aplicatieColumn_ = -1;
+    int dataVerColumn_ = -1;
+    mutable std::vector<std::optional<QString>> dataVerTexts_;
 };
 
 } // namespace quorw::catalogue

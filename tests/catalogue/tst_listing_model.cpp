@@ -6,7 +6,10 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <cstddef>
+#include <cstring>
 #include <memory>
+#include <new>
 
 using namespace quorw::catalogue;
 using quorw::test::PgTestDatabase;
@@ -98,12 +101,17 @@ private slots:
         QCOMPARE(moves.at(3).at(0).toInt(), 1);
         QCOMPARE(resets.count(), 1); // moves alone do not reset
 
-        // A refresh reads new rows: the model resets and the row is kept.
+        // A refresh reads new rows: the model resets, the row is kept, and
+        // no date text shown before stays at its old place.
+        QCOMPARE(column(model, ListingModel::DataVer).first(), QStringLiteral("01.03.2016 10:00:00"));
         db_->insert("Ledger", "2016-04-01 10:00:00.4", std::nullopt, "x");
         listing.refreshRecord({"aplicatie", "data_ver"});
         QCOMPARE(resets.count(), 2);
         QCOMPARE(model.rowCount(), 4);
         QCOMPARE(moves.last().at(0).toInt(), 2);
+        QCOMPARE(column(model, ListingModel::DataVer),
+                 QStringList({"01.04.2016 10:00:00", "01.03.2016 10:00:00", "01.02.2016 10:00:00",
+                              "01.01.2016 10:00:00"}));
 
         listing.close();
         QCOMPARE(moves.last().at(0).toInt(), -1);
@@ -112,16 +120,20 @@ private slots:
 
     void outlivedByItsQuery()
     {
+        db_->insert("Ledger", "2017-03-08 10:15:30", "n", "x");
         PgConnection connection;
         connection.setSettings(db_->settings());
         PgQuery listing(connection);
         listing.setSql(kLatestVersionsSql);
-        {
-            ListingModel model(listing);
-        }
-        listing.open(); // the gone model is no longer told
+        // The gone model's memory is overwritten, so a query that still
+        // told it of a change would crash here instead of passing by luck.
+        alignas(ListingModel) std::byte storage[sizeof(ListingModel)];
+        (new (storage) ListingModel(listing))->~ListingModel();
+        std::memset(storage, 0xA5, sizeof storage);
+
+        listing.open();
+        QCOMPARE(listing.recordCount(), 1);
         listing.close();
-        QVERIFY(!listing.active());
     }
 
     void demoCatalogueListsEveryKey()
