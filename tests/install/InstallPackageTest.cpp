@@ -42,7 +42,7 @@ TEST_F(InstallPackageTest, PlainPackagesAreWrittenAndEndAsTheirModeAndEntrySay)
         const fs::path target = programDirectory.path() / (std::string(c.key) + ".exe");
         WriteFile(target, "MZ old");
 
-        InstallPackage(c.key, c.mode, Bytes("MZ new"), host);
+        Install(c.key, c.mode, Bytes("MZ new"), host);
 
         EXPECT_EQ(ReadFile(target), "MZ new");
         EXPECT_EQ(host.messages, c.expected);
@@ -53,7 +53,7 @@ TEST_F(InstallPackageTest, UnknownKeysWriteAndShowNothing)
 {
     for (const char* key : {"ledger", " Ledger", "", "NewModule2027", "../Ledger"}) {
         SCOPED_TRACE(key);
-        InstallPackage(key, RunMode::SingleRow, Bytes("MZ new"), host);
+        Install(key, RunMode::SingleRow, Bytes("MZ new"), host);
     }
     EXPECT_TRUE(programDirectory.Entries().empty());
     EXPECT_TRUE(host.messages.empty());
@@ -67,7 +67,7 @@ TEST_F(InstallPackageTest, FailedWriteShowsOnlyTheInUseMessage)
         host.messages.clear();
         WriteFile(programDirectory.path() / "Ledger.exe" / "inside.txt", "kept");
 
-        EXPECT_NO_THROW(InstallPackage("Ledger", mode, Bytes("MZ new"), host));
+        EXPECT_NO_THROW(Install("Ledger", mode, Bytes("MZ new"), host));
 
         EXPECT_EQ(host.messages, Messages{kInUse});
         EXPECT_EQ(ReadFile(programDirectory.path() / "Ledger.exe" / "inside.txt"), "kept");

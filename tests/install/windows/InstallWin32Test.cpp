@@ -160,7 +160,7 @@ TEST_F(Win32Install, ModuleInUseShowsTheInUseMessageAndLosesNothing)
         ASSERT_NE(held, nullptr);
         const std::set<std::string> entriesBefore = programDirectory.Entries();
 
-        InstallPackage("Ledger", RunMode::SingleRow, Bytes("new module"), host);
+        Install("Ledger", RunMode::SingleRow, Bytes("new module"), host);
 
         EXPECT_EQ(host.messages, Messages{std::string(kInUseMessage)});
         EXPECT_EQ(programDirectory.Entries(), entriesBefore) << "no temporary file is left";
@@ -190,7 +190,7 @@ TEST_F(Win32Install, ReportPackageKeepsTheCustomersReportAcrossTheUpdate)
     PackageWill("write rpt_quor\\Rv_Customer_Billing.rav the package's report\n"
                 "write rpt_quor\\Rv_Ledger.rav new ledger report\n");
 
-    InstallPackage("rpt_quor", RunMode::SingleRow, Bytes(testPackage), host);
+    Install("rpt_quor", RunMode::SingleRow, Bytes(testPackage), host);
 
     EXPECT_EQ(host.messages, Messages{std::string(kCompletionMessage)});
     EXPECT_EQ(HowThePackageRan(), RanInProgramDirectoryWithNoArguments());
@@ -206,7 +206,7 @@ TEST_F(Win32Install, ReportPackageThatCannotStartGetsItsOldFolderBack)
     WriteFile(In("rpt_quor/Rv_Customer_Billing.rav"), "the customer's own report");
 
     ShellDialogCloser closer;
-    InstallPackage("rpt_quor", RunMode::SingleRow, Bytes("not a program"), host);
+    Install("rpt_quor", RunMode::SingleRow, Bytes("not a program"), host);
 
     EXPECT_EQ(host.messages, (Messages{std::string(kStartFailedMessage), std::string(kCompletionMessage)}));
     EXPECT_EQ(FilesIn(In("rpt_quor")), (Files{{"Rv_Customer_Billing.rav", "the customer's own report"}}));
@@ -222,7 +222,7 @@ TEST_F(Win32Install, FolderRemovalPackagesStartFromAnEmptyFolder)
         WriteFile(In(key + "/deep/er/old.rav"), "old");
         PackageWill("write " + key + "\\new.rav new\n");
 
-        InstallPackage(key, RunMode::SelectAll, Bytes(testPackage), host);
+        Install(key, RunMode::SelectAll, Bytes(testPackage), host);
 
         EXPECT_EQ(host.messages, Messages{});
         EXPECT_EQ(FilesIn(In(key)), (Files{{"new.rav", "new"}}));
@@ -234,7 +234,7 @@ TEST_F(Win32Install, FolderRemovalOfAMissingFolderLetsThePackageRun)
     PackageWill("write pay_fil\\new.rav new\n");
 
     EXPECT_FALSE(DeleteFolderTree(In("pay_fil"), host));
-    InstallPackage("pay_fil", RunMode::SingleRow, Bytes(testPackage), host);
+    Install("pay_fil", RunMode::SingleRow, Bytes(testPackage), host);
 
     EXPECT_EQ(host.messages, Messages{std::string(kCompletionMessage)});
     EXPECT_EQ(FilesIn(In("pay_fil")), (Files{{"new.rav", "new"}}));
