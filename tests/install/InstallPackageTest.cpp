@@ -1,5 +1,10 @@
+#include "FolderSteps.h"
+#include "InstallJournal.h"
+#include "InstallLog.h"
+#include "InstallMessages.h"
 #include "InstallPackage.h"
 #include "InstallTestSupport.h"
+#include "InstalledVersions.h"
 
 #include <gtest/gtest.h>
 
@@ -71,6 +76,63 @@ TEST_F(InstallPackageTest, FailedWriteShowsOnlyTheInUseMessage)
 
         EXPECT_EQ(host.messages, Messages{kInUse});
         EXPECT_EQ(ReadFile(programDirectory.path() / "Ledger.exe" / "inside.txt"), "kept");
+    }
+}
+
+} // namespace
+} // namespace quorw::install
+
+namespace quorw::install {
+namespace {
+
+using namespace test;
+
+// A package that fails (cancelled, broken half-way) says so through its exit
+// code: it is not counted as installed, the user is told the code, and the
+// old report folder stays under its dated name.
+TEST_F(InstallPackageTest, PackageEndingWithAnErrorCodeIsReportedAndKeepsTheBackup)
+{
+    struct Case {
+        const char* key;
+        int exitCode;
+    };
+    const Case cases[] = {{"dll_quor", 3}, {"rpt_pay", 3}, {"rpt_quor", 3}, {"rpt_quor", 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + " exit " + std::to_string(c.exitCode));
+        TempProgramDirectory directory;
+        FakeInstallHost runHost;
+        const std::string key = c.key;
+        MakeFiles(directory.path() / key, {{std::string(kCarriedReportFileName), "customer's"}});
+        const std::string package = StandInPackage(
+            directory.path(), "write " + key + "/" + std::string(kCarriedReportFileName) + " new\n"
+                                  + "write " + key + "/Rv_New.rav new\nexit " + std::to_string(c.exitCode) + "\n");
+
+        const InstallResult result = Install(key, RunMode::SingleRow, Bytes(package), runHost);
+
+        std::string backup;
+        for (const auto& entry : fs::directory_iterator(directory.path()))
+            if (entry.path().filename().string().rfind(key + "_", 0) == 0)
+                backup = entry.path().filename().string();
+        const bool failed = c.exitCode != 0;
+        EXPECT_EQ(result.status, failed ? InstallStatus::Failed : InstallStatus::Installed);
+        EXPECT_EQ(result.exitCode, static_cast<std::uint32_t>(c.exitCode));
+        EXPECT_EQ(runHost.messages,
+                  failed ? Messages{PackageExitCodeMessage(key, 3, backup)} : Messages{kCompletion});
+        EXPECT_EQ(ReadFile(directory.path() / key / "Rv_New.rav"), "new");
+        if (key == "rpt_quor") {
+            EXPECT_EQ(ReadFile(directory.path() / key / std::string(kCarriedReportFileName)), "customer's");
+            EXPECT_EQ(backup.empty(), !failed) << "the backup is kept exactly when the package failed";
+            if (failed) {
+                EXPECT_EQ(ReadFile(directory.path() / backup / std::string(kCarriedReportFileName)), "customer's");
+            }
+        }
+        const auto log = ReadLines(directory.path() / std::string(kInstallLogFileName));
+        ASSERT_EQ(log.size(), 1u);
+        const auto line = ParseFlatJson(log.front());
+        EXPECT_EQ(line.at("result"), failed ? "failed" : "installed");
+        EXPECT_EQ(line.at("exit_code"), std::to_string(c.exitCode));
+        EXPECT_EQ(InstalledVersions::Load(directory.path()).Find(key) != nullptr, !failed);
+        EXPECT_FALSE(fs::exists(directory.path() / std::string(kJournalFileName)));
     }
 }
 

@@ -99,6 +99,7 @@ TEST_F(Win32Install, RunOfAFileThatIsNotAProgramSaysErrorOnce)
     ShellDialogCloser closer;
     EXPECT_EQ(RunPackageAndWait("rpt_pay", host), RunOutcome::FailedToStart);
     EXPECT_EQ(host.messages, Messages{std::string(kStartFailedMessage)});
+    ExpectShellBoxes(closer, 1);
 }
 
 TEST_F(Win32Install, ClosingTheWindowEndsTheWaitWhileThePackageRunsOn)
@@ -207,6 +208,7 @@ TEST_F(Win32Install, ReportPackageThatCannotStartGetsItsOldFolderBack)
 
     ShellDialogCloser closer;
     Install("rpt_quor", RunMode::SingleRow, Bytes("not a program"), host);
+    ExpectShellBoxes(closer, 1);
 
     EXPECT_EQ(host.messages, (Messages{std::string(kStartFailedMessage), std::string(kCompletionMessage)}));
     EXPECT_EQ(FilesIn(In("rpt_quor")), (Files{{"Rv_Customer_Billing.rav", "the customer's own report"}}));

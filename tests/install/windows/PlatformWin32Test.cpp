@@ -178,6 +178,7 @@ TEST_F(Win32Platform, ShellRemovalStopsAtAFileHeldByAnotherProcess)
         ASSERT_TRUE(holder.Holding());
         ShellDialogCloser closer;
         EXPECT_FALSE(platform::DeleteTree(In("rpt_pay")));
+        ExpectShellBoxes(closer, 1); // the shell names the file it could not remove
     }
     EXPECT_EQ(ReadFile(In("rpt_pay/held.rav")), "in use");
 }
@@ -215,9 +216,12 @@ TEST_F(Win32Platform, ShellStartsNothingThatIsNotAProgram)
     WriteFile(In("empty.exe"), "");
 
     ShellDialogCloser closer;
-    EXPECT_EQ(platform::StartPackage(In("rpt_pay.exe")), nullptr);
+    std::string reason;
+    EXPECT_EQ(platform::StartPackage(In("rpt_pay.exe"), nullptr, &reason), nullptr);
+    EXPECT_NE(reason.find("rpt_pay.exe"), std::string::npos) << reason;
     EXPECT_EQ(platform::StartPackage(In("empty.exe")), nullptr);
     EXPECT_EQ(platform::StartPackage(In("missing.exe")), nullptr);
+    ExpectShellBoxes(closer, 3);
 }
 
 TEST_F(Win32Platform, PackageStartsUnderItsOwnerWindow)

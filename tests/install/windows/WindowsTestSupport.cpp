@@ -7,7 +7,10 @@
 #endif
 #include <windows.h>
 
+#include <gtest/gtest.h>
+
 #include <atomic>
+#include <chrono>
 
 namespace quorw::install::test::windows {
 
@@ -125,6 +128,23 @@ int ShellDialogCloser::Answered() const
 {
     const std::lock_guard lock(mutex_);
     return static_cast<int>(answered_.size());
+}
+
+bool RunningUnderWine()
+{
+    const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
+}
+
+void ExpectShellBoxes(const ShellDialogCloser& closer, int failedCalls)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (closer.Answered() < failedCalls && std::chrono::steady_clock::now() < deadline)
+        Sleep(20);
+    if (RunningUnderWine())
+        EXPECT_LE(closer.Answered(), failedCalls);
+    else
+        EXPECT_EQ(closer.Answered(), failedCalls);
 }
 
 ShellStartRecorder::ShellStartRecorder()

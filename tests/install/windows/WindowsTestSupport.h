@@ -55,6 +55,14 @@ private:
     std::thread thread_;
 };
 
+// Asserts that the shell showed one box of its own for each of `failedCalls`
+// (it is not told to keep quiet), waiting a little for them. Wine's shell
+// shows its boxes only while wine's desktop happens to run, so under wine the
+// count is at most that.
+void ExpectShellBoxes(const ShellDialogCloser& closer, int failedCalls);
+
+bool RunningUnderWine();
+
 // Records the owner window that each shell start of a package is handed,
 // then lets the real shell call run.
 class ShellStartRecorder {
