@@ -4,7 +4,11 @@
 #include "InstallMessages.h"
 #include "InstallPackage.h"
 #include "InstallTestSupport.h"
+#include "InstallRecovery.h"
+#include "PackageRun.h"
 #include "InstalledVersions.h"
+#include "ProgramDirectoryClaim.h"
+#include "platform/Platform.h"
 
 #include <gtest/gtest.h>
 
@@ -134,6 +138,70 @@ TEST_F(InstallPackageTest, PackageEndingWithAnErrorCodeIsReportedAndKeepsTheBack
         EXPECT_EQ(InstalledVersions::Load(directory.path()).Find(key) != nullptr, !failed);
         EXPECT_FALSE(fs::exists(directory.path() / std::string(kJournalFileName)));
     }
+}
+
+} // namespace
+} // namespace quorw::install
+
+namespace quorw::install {
+namespace {
+
+using namespace test;
+
+// The window closed while the report package ran: the package may still
+// write into its folder, so nothing is moved now; the next start finds the
+// journal and carries the report over once the package has ended.
+TEST_F(InstallPackageTest, WaitEndedByACloseLeavesTheInstallToTheNextStart)
+{
+    TempFolder signals;
+    const std::string report(kCarriedReportFileName);
+    MakeFiles(programDirectory.path() / "rpt_quor", {{report, "customer's"}});
+    const std::string package = StandInPackage(
+        programDirectory.path(), "waitfor " + (signals.path() / "go").generic_string() + "\n"
+                                     + "write rpt_quor/" + report + " new\n"
+                                     + "write " + (signals.path() / "ended").generic_string() + " x\n");
+    // The window closes once the package runs.
+    host.onProcessEvents = [&] {
+        if (PackageRunInProgress())
+            host.terminateAfterEvents = 0;
+    };
+
+    const InstallResult result = Install("rpt_quor", RunMode::SelectAll, Bytes(package), host);
+
+    EXPECT_EQ(result.status, InstallStatus::Failed);
+    const InstallJournal journal(programDirectory.path());
+    ASSERT_TRUE(journal.Exists());
+    const JournalRecord record = journal.Read();
+    ASSERT_TRUE(record.process.has_value());
+    EXPECT_TRUE(platform::ProcessIsRunning(*record.process));
+    EXPECT_FALSE(fs::exists(programDirectory.path() / "rpt_quor" / report)) << "nothing moved back under it";
+
+    FakeInstallHost nextStart;
+    EXPECT_EQ(RecoverUnfinishedInstall(nextStart).state, RecoveryState::Deferred);
+    WriteFile(signals.path() / "go", "x");
+    ASSERT_TRUE(WaitUntil([&] { return fs::exists(signals.path() / "ended"); }));
+    ASSERT_TRUE(WaitUntil([&] { return !platform::ProcessIsRunning(*record.process); }));
+    nextStart.messages.clear();
+
+    EXPECT_EQ(RecoverUnfinishedInstall(nextStart).state, RecoveryState::Completed);
+
+    EXPECT_EQ(nextStart.messages, Messages{RecoveredReportCarriedMessage("rpt_quor", record.backupFolder)});
+    EXPECT_EQ(ReadFile(programDirectory.path() / "rpt_quor" / report), "customer's");
+    EXPECT_FALSE(journal.Exists());
+}
+
+TEST_F(InstallPackageTest, ProgramDirectoryThatCannotBeLockedIsExplained)
+{
+    // Something that is no file stands where the lock file belongs.
+    fs::create_directories(programDirectory.path() / std::string(kLockFileName) / "inside");
+
+    const ProgramDirectoryClaim claim = ProgramDirectoryClaim::Take(host);
+
+    EXPECT_FALSE(claim.held());
+    EXPECT_EQ(claim.exitCode(), kProgramDirectoryUnusableExitCode);
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_EQ(host.messages.front().rfind(LockFailedMessage(""), 0), 0u) << host.messages.front();
+    EXPECT_GT(host.messages.front().size(), LockFailedMessage("").size()) << "the system's reason follows";
 }
 
 } // namespace
