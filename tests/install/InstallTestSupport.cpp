@@ -272,7 +272,8 @@ std::string StandInPackage(const fs::path& programDirectory, const std::string& 
             script += "mkdir -p \"$(dirname " + quoted(word) + ")\" && printf '%s' " + quoted(text) + " > "
                     + quoted(word) + "\n";
         } else if (verb == "waitfor") {
-            script += "while [ ! -e " + quoted(word) + " ]; do sleep 0.02; done\n";
+            // A minute at most, so a failed test leaves no package behind.
+            script += "i=0; while [ ! -e " + quoted(word) + " ] && [ $i -lt 3000 ]; do sleep 0.02; i=$((i+1)); done\n";
         } else if (verb == "sleep") {
             script += "sleep " + std::to_string(std::stod(word) / 1000) + "\n";
         } else if (verb == "exit") {
