@@ -241,8 +241,10 @@ TEST_F(SelfExtractingInstall, InstallFromTheEventsOfAWaitIsRefused)
 {
     WriteFile(In("rpt_quor") / kReport, "customer's billing");
     bool nestedDone = false;
+    // Events are handled while the package file is written too; the case is
+    // the wait for the package.
     host.onProcessEvents = [&] {
-        if (nestedDone)
+        if (nestedDone || !PackageRunInProgress())
             return;
         nestedDone = true;
         Install("rpt_quor", RunMode::SingleRow, Bytes(Script("echo nested > nested.txt")), host);
@@ -253,6 +255,7 @@ TEST_F(SelfExtractingInstall, InstallFromTheEventsOfAWaitIsRefused)
                    Bytes(Script("sleep 0.3; mkdir rpt_quor; echo package > rpt_quor/" + kReport)),
                    host);
 
+    EXPECT_TRUE(nestedDone);
     EXPECT_EQ(host.messages, (Messages{kInUse, kCompletion}));
     EXPECT_FALSE(fs::exists(In("nested.txt")));
     EXPECT_EQ(ReadFile(In("Ledger.exe")), "MZ new"); // plain modules are not held back
