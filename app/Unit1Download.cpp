@@ -6,6 +6,7 @@
 
 #include "BackgroundWork.h"
 #include "InstallPackage.h"
+#include "MemoryPackageSource.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -196,7 +197,10 @@ void TForm1::InstallPackage(const QString& key, install::RunMode mode, install::
         seams_.messages.showMessage(vanishedVersionMessage(key, PgQVerdata_ver.asTimestamp()));
         return;
     }
-    install::InstallPackage(key.toStdString(), mode, PgQDownloadver.asBytes(), host);
+    install::MemoryPackageSource source(PgQDownloadver.asBytes());
+    const install::PackageVersion version{
+        key.toStdString(), install::CanonicalVersionTime(PgQVerdata_ver.asTimestamp().serverText)};
+    install::InstallPackage(version, mode, source, host);
 }
 
 void TForm1::CheckBox1Click(QObject* /*Sender*/)

@@ -1,3 +1,4 @@
+#include "ProgramDirectoryStartUp.h"
 #include "Unit1.h"
 
 #include <QApplication>
@@ -29,6 +30,9 @@ int main(int argc, char* argv[])
     if (const auto exitCode = answerCommandLine(argc, argv))
         return *exitCode;
     QApplication application(argc, argv);
+    const quorw::install::ProgramDirectoryClaim programDirectory = quorw::app::ClaimProgramDirectory();
+    if (!programDirectory.held())
+        return programDirectory.exitCode();
     TForm1 Form1;
     Form1.show();
     if (Form1.startFailed())

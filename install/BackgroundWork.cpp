@@ -31,12 +31,20 @@ private:
 
 void RunWhileHandlingEvents(InstallHost& host, const std::function<void()>& work)
 {
+    RunWhileHandlingEvents(host, work, [] {});
+}
+
+void RunWhileHandlingEvents(InstallHost& host, const std::function<void()>& work,
+                            const std::function<void()>& afterEvents)
+{
     std::packaged_task<void()> task(work);
     std::future<void> done = task.get_future();
     std::thread worker(std::move(task));
     JoinOnExit joinOnExit(worker);
-    while (done.wait_for(kEventInterval) != std::future_status::ready)
+    while (done.wait_for(kEventInterval) != std::future_status::ready) {
         host.ProcessEvents();
+        afterEvents();
+    }
     worker.join();
     done.get();
 }

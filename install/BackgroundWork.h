@@ -11,4 +11,9 @@ namespace quorw::install {
 // window. Returns when `work` has returned; rethrows what it threw.
 void RunWhileHandlingEvents(InstallHost& host, const std::function<void()>& work);
 
+// The same, calling `afterEvents` on the calling thread each time the events
+// have been handled.
+void RunWhileHandlingEvents(InstallHost& host, const std::function<void()>& work,
+                            const std::function<void()>& afterEvents);
+
 } // namespace quorw::install

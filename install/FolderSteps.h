@@ -13,8 +13,8 @@ inline constexpr std::string_view kFolderRemovalFailedMessage = "Nu pot sterge f
 inline constexpr std::string_view kCarriedReportFileName = "Rv_Customer_Billing.rav";
 
 // Removes a folder with everything in it. A removal that breaks down is
-// reported to the user and gives false; a missing folder gives false quietly.
-bool DeleteFolderTree(const platform::Path& folder, InstallHost& host);
+// reported to the user and fails; a missing folder fails quietly.
+platform::Status DeleteFolderTree(const platform::Path& folder, InstallHost& host);
 
 // The date text made fit for a folder name: path separators become '.'.
 std::string BackupDateText(std::string_view shortDateText);
@@ -29,21 +29,34 @@ struct ReportFolderBackup {
     bool reportCopiedAside = false;
 };
 
-// First half of the carry-over: moves the package folder `key` of the program
-// directory to key + "_" + date. A folder of that name left by an earlier
+// Names the backup folder of the package folder `key` of the program
+// directory: key + "_" + date. A folder of that name left by an earlier
 // update is never touched; this update's backup then takes the first free
-// name with "_2", "_3", ... appended. When no package folder exists (first
-// install), nothing is set aside; when it cannot be moved, its report file is
-// copied to the backup folder instead.
+// name with "_2", "_3", ... appended. Moves nothing.
+ReportFolderBackup NameReportFolderBackup(std::string_view key, std::string_view shortDateText);
+
+// First half of the carry-over: moves the package folder to the backup name.
+// When no package folder exists (first install), nothing is set aside; when
+// it cannot be moved, its report file is copied to the backup folder instead.
+// `reason` receives the system's words for a move or copy that failed.
+void SetReportFolderAside(ReportFolderBackup& backup, std::string* reason = nullptr);
+
+// Both of the above.
 ReportFolderBackup SetReportFolderAside(std::string_view key, std::string_view shortDateText);
 
+struct CarryOverResult {
+    bool backupKept = false;   // the backup folder is still there
+    std::string failureReason; // the system's words for a step that failed
+};
+
 // Second half, after the run. Ended: the customer's report file goes back into
-// the new package folder and the backup is removed once nothing of the
-// customer's lives only there; a package that made no folder gets the old one
-// back. FailedToStart or Busy: the package folder is
-// moved back. Interrupted (the application closes while the package may still
+// the new package folder (through a temporary file, flushed and renamed) and
+// the backup is removed once nothing of the customer's lives only there,
+// unless `keepBackup` (the package failed); a package that made no folder
+// gets the old one back. FailedToStart or Busy: the package folder is moved
+// back. Interrupted (the application closes while the package may still
 // write): the backup stays where it is.
-void FinishReportFolderCarryOver(const ReportFolderBackup& backup, RunOutcome outcome,
-                                 InstallHost& host);
+CarryOverResult FinishReportFolderCarryOver(const ReportFolderBackup& backup, RunOutcome outcome,
+                                            InstallHost& host, bool keepBackup = false);
 
 } // namespace quorw::install

@@ -1,11 +1,24 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace quorw::install {
 
-// What the install core needs of the window it runs under: messages for the
-// user and a way to keep the window alive while it waits.
+// The points of an install that move or write something of the program
+// directory, in the order they come.
+enum class InstallStep {
+    PackageFileWritten, // the package file is in place of the old one
+    FolderRemoved,      // the package folder is gone (rpt_pay, pay_fil)
+    FolderSetAside,     // the package folder now has its dated backup name
+    PackageStarted,
+    PackageEnded,
+    ReportCopyWritten,  // the report's copy is on disk beside its place, not yet renamed
+    ReportCarriedOver,
+};
+
+// What the install core needs of the window (or command line) it runs under:
+// messages for the user and a way to keep the window alive while it waits.
 class InstallHost {
 public:
     virtual ~InstallHost() = default;
@@ -16,12 +29,20 @@ public:
     // Handles the events waiting for the GUI thread, then returns at once.
     virtual void ProcessEvents() = 0;
 
-    // True once the application is closing: a package wait ends then.
+    // True once the application is closing: a package wait ends then, and a
+    // delivery stops after the slice in hand.
     virtual bool Terminated() const = 0;
 
     // The window that owns the shell's own prompts (an elevation prompt, an
     // error box) for a started package: a window handle, or null for none.
     virtual void* OwnerWindow() const { return nullptr; }
+
+    // Bytes of the package received so far, of `total` (0 while unknown).
+    // Called on the GUI thread, at most about ten times a second.
+    virtual void Progress(std::uint64_t /*received*/, std::uint64_t /*total*/) {}
+
+    // The install has just done `step`.
+    virtual void StepDone(InstallStep /*step*/) {}
 };
 
 } // namespace quorw::install

@@ -1,11 +1,16 @@
 #include "InstallPackage.h"
 
 #include "FolderSteps.h"
+#include "InstallJournal.h"
+#include "InstallLog.h"
+#include "InstallMessages.h"
+#include "InstalledVersions.h"
 #include "PackageFileReplacement.h"
 #include "PackageRun.h"
 #include "PackageTable.h"
 #include "platform/Platform.h"
 
+#include <chrono>
 #include <exception>
 #include <stdexcept>
 #include <string>
@@ -14,56 +19,290 @@ namespace quorw::install {
 
 namespace {
 
+// A self-extracting install while an interrupted one is not complete: its
+// journal must not be overwritten.
+class UnfinishedInstallPending : public PackageNotDelivered {
+public:
+    using PackageNotDelivered::PackageNotDelivered;
+};
+
+struct StepsOutcome {
+    bool installed = true;
+    std::optional<std::uint32_t> exitCode;
+    std::string reason;      // why not installed, or what failed on the side
+    std::string exitMessage; // shown in place of the completion message
+};
+
+void AddReason(std::string& reasons, const std::string& reason)
+{
+    if (reason.empty())
+        return;
+    if (!reasons.empty())
+        reasons += "; ";
+    reasons += reason;
+}
+
 bool RunsThePackage(InstallKind kind)
 {
     return kind != InstallKind::PlainReplacement;
 }
 
-// Every path below is formed from the entry's key, never from the caller's text.
-void InstallSteps(const PackageEntry& entry, std::span<const std::byte> package,
-                  InstallHost& host)
+void RefuseWhileAnInstallIsUnfinished(const InstallJournal& journal)
 {
-    // A package started from the events of another's wait would overwrite the
-    // file and move the folders of an install that is still going on.
-    if (RunsThePackage(entry.kind) && PackageRunInProgress())
-        throw std::runtime_error("another package is still running");
+    if (!journal.Exists())
+        return;
+    const std::string reason = "an interrupted install is not complete (" + platform::Utf8(journal.path()) + ")";
+    try {
+        throw UnfinishedInstallPending(UnfinishedInstallPendingMessage(journal.Read().version.key), reason);
+    } catch (const JournalUnreadable& error) {
+        throw UnfinishedInstallPending(JournalUnreadableMessage(error.what()), reason + ": " + error.what());
+    }
+}
 
-    ReplacePackageFile(entry.targetFileName, package, host);
-    switch (entry.kind) {
-    case InstallKind::PlainReplacement:
-        return;
-    case InstallKind::SelfExtracting:
-        RunPackageAndWait(entry.key, host);
-        return;
-    case InstallKind::SelfExtractingAfterFolderRemoval:
-        DeleteFolderTree(platform::CurrentDirectory() / std::string(entry.key), host);
-        RunPackageAndWait(entry.key, host);
-        return;
-    case InstallKind::SelfExtractingWithReportCarryOver: {
-        const ReportFolderBackup backup =
-            SetReportFolderAside(entry.key, platform::ShortDateText());
-        const RunOutcome outcome = RunPackageAndWait(entry.key, host);
-        FinishReportFolderCarryOver(backup, outcome, host);
+// The steps of a self-extracting kind after the package file is written, each
+// recorded in the journal before it begins.
+class JournalledRun {
+public:
+    JournalledRun(const PackageEntry& entry, JournalRecord record, InstallHost& host)
+        : entry_(entry), journal_(platform::CurrentDirectory()), record_(std::move(record)), host_(host)
+    {
+    }
+
+    StepsOutcome Run()
+    {
+        PackageRunResult run;
+        std::string keptBackup;
+        switch (entry_.kind) {
+        case InstallKind::PlainReplacement:
+            return outcome_;
+        case InstallKind::SelfExtracting:
+            Enter(JournalStep::Run);
+            run = RunAndRecord();
+            break;
+        case InstallKind::SelfExtractingAfterFolderRemoval: {
+            Enter(JournalStep::RemoveFolder);
+            const platform::Path folder = platform::CurrentDirectory() / std::string(entry_.key);
+            const bool folderThere = platform::SomethingStandsAt(folder);
+            const platform::Status removed = DeleteFolderTree(folder, host_);
+            if (folderThere && !removed)
+                AddReason(outcome_.reason, removed.reason());
+            host_.StepDone(InstallStep::FolderRemoved);
+            Enter(JournalStep::Run);
+            run = RunAndRecord();
+            break;
+        }
+        case InstallKind::SelfExtractingWithReportCarryOver:
+            run = RunWithReportCarryOver(keptBackup);
+            break;
+        }
+        Conclude(run, keptBackup);
+        return outcome_;
+    }
+
+private:
+    void Enter(JournalStep step)
+    {
+        record_.step = step;
+        journal_.Write(record_);
+    }
+
+    // Once the package runs, a journal that cannot be updated is no reason to
+    // stop: the step before it is recorded, which the recovery reads safely.
+    void TryEnter(JournalStep step)
+    {
+        try {
+            Enter(step);
+        } catch (const platform::PlatformError& error) {
+            AddReason(outcome_.reason, error.what());
+        }
+    }
+
+    PackageRunResult RunAndRecord()
+    {
+        return RunPackage(entry_.key, host_, [&](const platform::Process& process) {
+            record_.process = process.Identity();
+            TryEnter(JournalStep::Run);
+        });
+    }
+
+    PackageRunResult RunWithReportCarryOver(std::string& keptBackup)
+    {
+        ReportFolderBackup backup = NameReportFolderBackup(entry_.key, platform::ShortDateText());
+        record_.backupFolder = platform::Utf8(backup.backupFolder.filename());
+        Enter(JournalStep::SetAside);
+        SetReportFolderAside(backup, &outcome_.reason);
+        record_.aside = backup.setAside ? AsideMode::Moved
+                      : backup.reportCopiedAside ? AsideMode::Copied
+                                                 : AsideMode::None;
+        host_.StepDone(InstallStep::FolderSetAside);
+        try {
+            Enter(JournalStep::Run);
+        } catch (...) {
+            // Nothing may run over a folder whose backup no journal records.
+            FinishReportFolderCarryOver(backup, RunOutcome::Busy, host_);
+            journal_.Clear();
+            throw;
+        }
+        const PackageRunResult run = RunAndRecord();
+        const bool failed = run.outcome == RunOutcome::Ended && run.exitCode.value_or(0) != 0;
+        if (run.outcome == RunOutcome::Ended) {
+            record_.exitCode = run.exitCode;
+            TryEnter(JournalStep::CopyBack);
+        }
+        const CarryOverResult carried = FinishReportFolderCarryOver(backup, run.outcome, host_, failed);
+        AddReason(outcome_.reason, carried.failureReason);
+        if (carried.backupKept)
+            keptBackup = record_.backupFolder;
+        return run;
+    }
+
+    void Conclude(const PackageRunResult& run, const std::string& keptBackup)
+    {
+        // The package may still write into its folder: the next start
+        // completes the install from the journal.
+        if (run.outcome != RunOutcome::Interrupted) {
+            try {
+                journal_.Clear();
+            } catch (const platform::PlatformError& error) {
+                AddReason(outcome_.reason, error.what());
+            }
+        }
+        switch (run.outcome) {
+        case RunOutcome::Ended:
+            outcome_.exitCode = run.exitCode;
+            if (run.exitCode.value_or(0) != 0) {
+                outcome_.installed = false;
+                outcome_.reason = "the package ended with exit code " + std::to_string(*run.exitCode)
+                                + (outcome_.reason.empty() ? "" : "; " + outcome_.reason);
+                outcome_.exitMessage = PackageExitCodeMessage(entry_.key, *run.exitCode, keptBackup);
+            }
+            return;
+        case RunOutcome::FailedToStart:
+        case RunOutcome::Busy:
+        case RunOutcome::Interrupted:
+            outcome_.installed = false;
+            outcome_.reason = run.reason + (outcome_.reason.empty() ? "" : "; " + outcome_.reason);
+            return;
+        }
+    }
+
+    const PackageEntry& entry_;
+    InstallJournal journal_;
+    JournalRecord record_;
+    InstallHost& host_;
+    StepsOutcome outcome_;
+};
+
+StepsOutcome InstallSteps(const PackageEntry& entry, const PackageVersion& version, PackageSource& source,
+                          InstallHost& host)
+{
+    if (RunsThePackage(entry.kind)) {
+        // A package started from the events of another's wait would overwrite
+        // the file and move the folders of an install that is still going on.
+        if (PackageRunInProgress())
+            throw std::runtime_error("another package is still running");
+        RefuseWhileAnInstallIsUnfinished(InstallJournal(platform::CurrentDirectory()));
+    }
+    ReplacePackageFile(entry.targetFileName, source, host);
+
+    JournalRecord record;
+    // Every path below is formed from the entry's key, never from the caller's text.
+    record.version = {std::string(entry.key), version.time};
+    record.bytes = source.ReceivedBytes();
+    record.sha256Hex = source.Sha256Hex();
+    return JournalledRun(entry, std::move(record), host).Run();
+}
+
+std::string ResultText(InstallStatus status)
+{
+    switch (status) {
+    case InstallStatus::Installed:
+        return "installed";
+    case InstallStatus::Refused:
+        return "refused";
+    default:
+        return "failed";
+    }
+}
+
+// The log and the installed versions are the updater's own bookkeeping: when
+// they cannot be written the install has still happened, and the reason goes
+// with its result.
+void KeepRecords(const PackageVersion& version, InstallResult& result, std::int64_t milliseconds)
+{
+    platform::Path directory;
+    try {
+        directory = platform::CurrentDirectory();
+    } catch (const platform::PlatformError& error) {
+        AddReason(result.reason, error.what());
         return;
     }
+    if (result.status == InstallStatus::Installed) {
+        try {
+            RecordInstalledVersion(directory, {version, result.sha256Hex});
+        } catch (const platform::PlatformError& error) {
+            AddReason(result.reason, error.what());
+        }
+    }
+    InstallLogEntry entry;
+    entry.key = version.key;
+    entry.versionTime = version.time;
+    entry.bytes = result.bytes;
+    entry.sha256Hex = result.sha256Hex;
+    entry.result = ResultText(result.status);
+    entry.reason = result.reason;
+    entry.exitCode = result.exitCode;
+    entry.milliseconds = milliseconds;
+    try {
+        InstallLog(directory).Append(entry);
+    } catch (const platform::PlatformError& error) {
+        AddReason(result.reason, error.what());
     }
 }
 
 } // namespace
 
-void InstallPackage(std::string_view key, RunMode mode,
-                    std::span<const std::byte> package, InstallHost& host)
+InstallResult InstallPackage(const PackageVersion& version, RunMode mode, PackageSource& source,
+                             InstallHost& host)
 {
-    const PackageEntry* entry = FindPackage(key);
+    const PackageEntry* entry = FindPackage(version.key);
     if (!entry)
-        return;
+        return {InstallStatus::NotInPackageTable, "not in the package table", std::nullopt, 0, {}};
+
+    const auto start = std::chrono::steady_clock::now();
+    InstallResult result;
     try {
-        InstallSteps(*entry, package, host);
-        if (mode == RunMode::SingleRow && entry->showsCompletionMessage)
+        const StepsOutcome steps = InstallSteps(*entry, version, source, host);
+        result.status = steps.installed ? InstallStatus::Installed : InstallStatus::Failed;
+        result.reason = steps.reason;
+        result.exitCode = steps.exitCode;
+        if (!steps.exitMessage.empty())
+            host.ShowMessage(steps.exitMessage);
+        else if (mode == RunMode::SingleRow && entry->showsCompletionMessage)
             host.ShowMessage(std::string(kCompletionMessage));
-    } catch (const std::exception&) {
+    } catch (const DownloadCancelled& cancelled) {
+        result.status = InstallStatus::Cancelled;
+        result.reason = cancelled.what();
+    } catch (const PackageRefused& refused) {
+        result.status = InstallStatus::Refused;
+        result.reason = refused.what();
+        host.ShowMessage(refused.userMessage());
+    } catch (const PackageNotDelivered& failed) {
+        result.status = InstallStatus::Failed;
+        result.reason = failed.what();
+        host.ShowMessage(failed.userMessage());
+    } catch (const std::exception& error) {
+        result.status = InstallStatus::Failed;
+        result.reason = error.what();
         host.ShowMessage(std::string(kInUseMessage));
     }
+    result.bytes = source.ReceivedBytes();
+    if (result.status == InstallStatus::Installed)
+        result.sha256Hex = source.Sha256Hex();
+    const auto milliseconds =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+    KeepRecords(version, result, milliseconds);
+    return result;
 }
 
 } // namespace quorw::install

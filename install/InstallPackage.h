@@ -1,9 +1,12 @@
 #pragma once
 
 #include "InstallHost.h"
+#include "PackageSource.h"
+#include "PackageVersion.h"
 
-#include <cstddef>
-#include <span>
+#include <cstdint>
+#include <optional>
+#include <string>
 #include <string_view>
 
 namespace quorw::install {
@@ -16,11 +19,35 @@ inline constexpr std::string_view kInUseMessage =
     "Trebuie ca toti utilizatorii sa iasa din aceasta aplicatie, apoi se reia "
     "procesul de update!";
 
-// Installs one fetched package into the program directory by the steps of its
-// install kind. A key the package table does not know does nothing. A step
-// that fails shows the in-use message and returns normally; in a single-row
-// run a package whose entry asks for it ends with the completion message.
-void InstallPackage(std::string_view key, RunMode mode,
-                    std::span<const std::byte> package, InstallHost& host);
+enum class InstallStatus {
+    Installed,
+    NotInPackageTable, // nothing was fetched, written or shown
+    Refused,           // the source refused the package (no package, bad signature)
+    Failed,            // a download, a write or the package itself failed
+    Cancelled,         // the host asked to close during the delivery
+};
+
+struct InstallResult {
+    InstallStatus status = InstallStatus::Installed;
+    // Why it was not installed, in the system's, the catalogue's or the
+    // check's own words; for an installed package, what went wrong on the
+    // side (a backup folder that could not be removed). "" when nothing did.
+    std::string reason;
+    std::optional<std::uint32_t> exitCode; // the self-extracting package's
+    std::uint64_t bytes = 0;
+    std::string sha256Hex;
+};
+
+// Installs one version into the program directory by the steps of its
+// install kind, taking the package from `source`. A key the package table
+// does not know is not fetched at all. What the user is told: the completion
+// message in a single-row run of a package whose entry asks for it; the
+// in-use message when a file cannot be written; the source's own message
+// when it refuses or fails; the exit code of a self-extracting package that
+// ended with one other than 0; nothing for a cancelled delivery. Every
+// attempt at a known key is appended to the program directory's install log,
+// and an installed one is recorded in its installed versions.
+InstallResult InstallPackage(const PackageVersion& version, RunMode mode, PackageSource& source,
+                             InstallHost& host);
 
 } // namespace quorw::install

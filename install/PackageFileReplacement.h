@@ -1,6 +1,7 @@
 #pragma once
 
 #include "InstallHost.h"
+#include "PackageSource.h"
 
 #include <cstddef>
 #include <span>
@@ -8,12 +9,18 @@
 
 namespace quorw::install {
 
-// Writes `package` to the program directory under `targetFileName` (a package
-// entry's name, "\Ledger.exe") in place of the file that is there. The old
-// file stays whole until the new one is complete on disk, and then the new one
-// takes its place in one step; when anything fails the old file is left as it
-// was, no temporary file remains, and PlatformError is thrown. The window's
-// events are handled while the bytes are written.
+// Writes the package that `source` delivers to the program directory under
+// `targetFileName` (a package entry's name, "\Ledger.exe") in place of the
+// file that is there. The bytes go into a temporary file beside the target as
+// they arrive, on a thread of its own, while the window's events are handled;
+// once the source has checked them, the file takes the target's place in one
+// step. The old file stays whole until then. When anything fails, or the host
+// asks to close (the delivery then stops after the slice in hand), the old
+// file is left as it was, no temporary file remains, and the source's or the
+// system's error is thrown (DownloadCancelled for a close).
+void ReplacePackageFile(std::string_view targetFileName, PackageSource& source, InstallHost& host);
+
+// The same for a package already in memory.
 void ReplacePackageFile(std::string_view targetFileName,
                         std::span<const std::byte> package, InstallHost& host);
 

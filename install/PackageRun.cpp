@@ -1,7 +1,5 @@
 #include "PackageRun.h"
 
-#include "platform/Platform.h"
-
 #include <chrono>
 #include <string>
 
@@ -24,26 +22,38 @@ public:
 
 } // namespace
 
-RunOutcome RunPackageAndWait(std::string_view key, InstallHost& host)
+PackageRunResult RunPackage(std::string_view key, InstallHost& host,
+                            const std::function<void(const platform::Process&)>& started)
 {
     if (runInProgress)
-        return RunOutcome::Busy;
+        return {RunOutcome::Busy, std::nullopt, "another package is still running"};
     const RunInProgress marker;
 
     const platform::Path command =
         platform::CurrentDirectory() / (std::string(key) + ".exe");
-    const auto process = platform::StartPackage(command, host.OwnerWindow());
+    std::string reason;
+    const auto process = platform::StartPackage(command, host.OwnerWindow(), &reason);
     if (!process) {
         host.ShowMessage(std::string(kStartFailedMessage));
-        return RunOutcome::FailedToStart;
+        return {RunOutcome::FailedToStart, std::nullopt, reason};
     }
+    if (started)
+        started(*process);
+    host.StepDone(InstallStep::PackageStarted);
     for (;;) {
         host.ProcessEvents();
-        if (process->WaitForEnd(kWaitSlice))
-            return RunOutcome::Ended;
+        if (process->WaitForEnd(kWaitSlice)) {
+            host.StepDone(InstallStep::PackageEnded);
+            return {RunOutcome::Ended, process->ExitCode(), {}};
+        }
         if (host.Terminated())
-            return RunOutcome::Interrupted;
+            return {RunOutcome::Interrupted, std::nullopt, "the updater was closed while the package ran"};
     }
+}
+
+RunOutcome RunPackageAndWait(std::string_view key, InstallHost& host)
+{
+    return RunPackage(key, host).outcome;
 }
 
 bool PackageRunInProgress() noexcept

@@ -6,10 +6,14 @@
 #include <cstdio> // renameat2
 #include <cstring>
 #include <ctime>
+#include <cstdlib>
+#include <sstream>
 #include <fcntl.h>
+#include <fstream>
 #include <langinfo.h>
 #include <locale.h>
 #include <poll.h>
+#include <pwd.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -42,6 +46,12 @@ public:
     FileDescriptor(const FileDescriptor&) = delete;
     FileDescriptor& operator=(const FileDescriptor&) = delete;
     int get() const { return fd_; }
+    int Release()
+    {
+        const int fd = fd_;
+        fd_ = -1;
+        return fd;
+    }
     // close() reports late write errors, so the caller checks it.
     int Close()
     {
@@ -63,6 +73,11 @@ bool IsReadOnly(const Path& path)
     return (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(path.c_str(), W_OK) != 0;
 }
 
+Status Failure(const Path& path, int error)
+{
+    return Status::Failed(path.string() + ": " + std::strerror(error));
+}
+
 void SyncDirectory(const Path& directory)
 {
     FileDescriptor fd(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
@@ -72,12 +87,16 @@ void SyncDirectory(const Path& directory)
         ThrowSystemError(directory.string(), errno);
 }
 
-std::string UniqueSuffix()
+// 16 hex digits: the process id, then a count that starts somewhere new in
+// every process, so names rarely meet a file left by an earlier one.
+std::string UniqueToken()
 {
-    static std::atomic<unsigned> counter{0};
-    const auto ticks = std::chrono::steady_clock::now().time_since_epoch().count();
-    return std::to_string(::getpid()) + "." + std::to_string(counter++) + "."
-        + std::to_string(static_cast<unsigned long long>(ticks) % 1000000007ULL);
+    static std::atomic<std::uint32_t> counter{static_cast<std::uint32_t>(
+        std::chrono::steady_clock::now().time_since_epoch().count())};
+    char text[17];
+    std::snprintf(text, sizeof text, "%08x%08x", static_cast<unsigned>(::getpid()),
+                  static_cast<unsigned>(counter++));
+    return text;
 }
 
 void WriteAll(int fd, std::span<const std::byte> bytes, const Path& path)
@@ -133,9 +152,21 @@ bool SomethingStandsAt(const Path& path) noexcept
     return ::lstat(path.c_str(), &link) == 0 || errno != ENOENT;
 }
 
-bool RemoveDirectoryLink(const Path& path) noexcept
+Status RemoveDirectoryLink(const Path& path) noexcept
 {
-    return IsLinkToDirectory(path) && ::unlink(path.c_str()) == 0;
+    if (!IsLinkToDirectory(path))
+        return Status::Failed(path.string() + ": not a link to a folder");
+    if (::unlink(path.c_str()) != 0)
+        return Failure(path, errno);
+    return Status::Ok();
+}
+
+std::optional<std::uint64_t> FileSize(const Path& path) noexcept
+{
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+        return std::nullopt;
+    return static_cast<std::uint64_t>(info.st_size);
 }
 
 void ReleaseCachedContents(const Path& path) noexcept
@@ -148,46 +179,123 @@ void ReleaseCachedContents(const Path& path) noexcept
     ::close(fd);
 }
 
-bool MakeDirectory(const Path& path) noexcept
+Status MakeDirectory(const Path& path) noexcept
 {
-    return ::mkdir(path.c_str(), 0777) == 0;
+    if (::mkdir(path.c_str(), 0777) != 0)
+        return Failure(path, errno);
+    return Status::Ok();
 }
 
-bool RemoveFile(const Path& path) noexcept
+Status RemoveFile(const Path& path) noexcept
 {
     struct stat link {};
-    if (::lstat(path.c_str(), &link) != 0 || S_ISDIR(link.st_mode))
-        return false;
-    return ::unlink(path.c_str()) == 0;
+    if (::lstat(path.c_str(), &link) != 0)
+        return Failure(path, errno);
+    if (S_ISDIR(link.st_mode))
+        return Failure(path, EISDIR);
+    if (::unlink(path.c_str()) != 0)
+        return Failure(path, errno);
+    return Status::Ok();
 }
 
-Path WriteTemporaryFile(const Path& directory, const std::string& namePrefix,
-                        std::span<const std::byte> bytes)
+namespace {
+
+class PosixTemporaryFile final : public TemporaryFile {
+public:
+    PosixTemporaryFile(Path path, int fd) : path_(std::move(path)), fd_(fd) {}
+    ~PosixTemporaryFile() override
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+        if (!keep_)
+            ::unlink(path_.c_str());
+    }
+    PosixTemporaryFile(const PosixTemporaryFile&) = delete;
+    PosixTemporaryFile& operator=(const PosixTemporaryFile&) = delete;
+
+    const Path& path() const noexcept override { return path_; }
+
+    void Write(std::span<const std::byte> bytes) override
+    {
+        RequireOpen();
+        WriteAll(fd_, bytes, path_);
+    }
+
+    void Truncate() override
+    {
+        RequireOpen();
+        if (::ftruncate(fd_, 0) != 0 || ::lseek(fd_, 0, SEEK_SET) != 0)
+            ThrowSystemError(path_.string(), errno);
+    }
+
+    void Commit() override
+    {
+        RequireOpen();
+        if (::fsync(fd_) != 0)
+            ThrowSystemError(path_.string(), errno);
+        const int fd = fd_;
+        fd_ = -1;
+        // close() reports late write errors (a share that went away).
+        if (::close(fd) != 0)
+            ThrowSystemError(path_.string(), errno);
+    }
+
+    void Keep() noexcept override { keep_ = true; }
+
+private:
+    void RequireOpen() const
+    {
+        if (fd_ < 0)
+            throw PlatformError(path_.string() + ": the file is already closed");
+    }
+
+    Path path_;
+    int fd_;
+    bool keep_ = false;
+};
+
+class PosixInputFile final : public InputFile {
+public:
+    PosixInputFile(Path path, int fd) : path_(std::move(path)), fd_(fd) {}
+    std::size_t Read(std::span<std::byte> buffer) override
+    {
+        for (;;) {
+            const ssize_t got = ::read(fd_.get(), buffer.data(), buffer.size());
+            if (got >= 0)
+                return static_cast<std::size_t>(got);
+            if (errno != EINTR)
+                ThrowSystemError(path_.string(), errno);
+        }
+    }
+
+private:
+    Path path_;
+    FileDescriptor fd_;
+};
+
+} // namespace
+
+std::unique_ptr<TemporaryFile> TemporaryFile::Create(const Path& directory, const std::string& namePrefix)
 {
     if (IsReadOnly(directory))
         ThrowSystemError(directory.string(), EACCES);
-
-    Path path;
-    int fd = -1;
-    for (int attempt = 0; fd < 0; ++attempt) {
-        path = directory / (namePrefix + UniqueSuffix());
+    for (int attempt = 0;; ++attempt) {
+        Path path = directory / (namePrefix + UniqueToken() + ".tmp");
         // 0666 and the umask give the new module the permissions of any new file.
-        fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && (errno != EEXIST || attempt > 100))
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0)
+            return std::make_unique<PosixTemporaryFile>(std::move(path), fd);
+        if (errno != EEXIST || attempt > 100)
             ThrowSystemError(path.string(), errno);
     }
-    FileDescriptor file(fd);
-    try {
-        WriteAll(file.get(), bytes, path);
-        if (::fsync(file.get()) != 0)
-            ThrowSystemError(path.string(), errno);
-        if (file.Close() != 0)
-            ThrowSystemError(path.string(), errno);
-    } catch (...) {
-        ::unlink(path.c_str());
-        throw;
-    }
-    return path;
+}
+
+std::unique_ptr<InputFile> InputFile::Open(const Path& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        ThrowSystemError(path.string(), errno);
+    return std::make_unique<PosixInputFile>(path, fd);
 }
 
 void ReplaceFileAtomically(const Path& source, const Path& target)
@@ -214,45 +322,72 @@ void ReplaceFileAtomically(const Path& source, const Path& target)
     }
 }
 
-bool MoveFileOrFolder(const Path& from, const Path& to) noexcept
+Status FlushDirectory(const Path& directory) noexcept
+{
+    try {
+        SyncDirectory(directory);
+        return Status::Ok();
+    } catch (const PlatformError& error) {
+        return Status::Failed(error.what());
+    }
+}
+
+void AppendToFile(const Path& file, std::span<const std::byte> bytes)
+{
+    FileDescriptor fd(::open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666));
+    if (fd.get() < 0)
+        ThrowSystemError(file.string(), errno);
+    WriteAll(fd.get(), bytes, file);
+    if (::fsync(fd.get()) != 0)
+        ThrowSystemError(file.string(), errno);
+    if (fd.Close() != 0)
+        ThrowSystemError(file.string(), errno);
+}
+
+Status MoveFileOrFolder(const Path& from, const Path& to) noexcept
 {
     // Like MoveFileW, never replace what stands at `to`: that may be the only
     // copy of a customer's folder.
     if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
-        return true;
+        return Status::Ok();
     if (errno != EINVAL && errno != ENOSYS)
-        return false;
+        return Failure(from, errno);
     struct stat info {};
-    if (::lstat(to.c_str(), &info) == 0 || errno != ENOENT)
-        return false;
-    return ::rename(from.c_str(), to.c_str()) == 0;
+    if (::lstat(to.c_str(), &info) == 0)
+        return Failure(to, EEXIST);
+    if (errno != ENOENT)
+        return Failure(to, errno);
+    if (::rename(from.c_str(), to.c_str()) != 0)
+        return Failure(from, errno);
+    return Status::Ok();
 }
 
-bool CopyFileReplacing(const Path& from, const Path& to) noexcept
+Status CopyFileReplacing(const Path& from, const Path& to) noexcept
 {
     std::error_code error;
-    return std::filesystem::copy_file(
-               from, to, std::filesystem::copy_options::overwrite_existing, error)
-        && !error;
+    std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing, error);
+    if (error)
+        return Status::Failed(from.string() + " -> " + to.string() + ": " + error.message());
+    return Status::Ok();
 }
 
-bool DeleteTree(const Path& folder)
+Status DeleteTree(const Path& folder)
 {
     struct stat link {};
     if (::lstat(folder.c_str(), &link) != 0) {
         if (errno == ENOENT || errno == ENOTDIR)
-            return false;
+            return Failure(folder, errno);
         ThrowSystemError(folder.string(), errno);
     }
     if (S_ISLNK(link.st_mode))
         return RemoveDirectoryLink(folder);
     if (!S_ISDIR(link.st_mode))
-        return false;
+        return Failure(folder, ENOTDIR);
     std::error_code error;
     std::filesystem::remove_all(folder, error);
     if (error)
         throw PlatformError(folder.string() + ": " + error.message());
-    return true;
+    return Status::Ok();
 }
 
 std::string ShortDateText()
@@ -272,9 +407,111 @@ std::string ShortDateText()
     return std::string(text, length);
 }
 
+std::tm LocalCalendarTime(std::time_t when)
+{
+    std::tm local {};
+    ::localtime_r(&when, &local);
+    return local;
+}
+
+std::string UserName()
+{
+    std::vector<char> buffer(16384);
+    passwd entry {};
+    passwd* found = nullptr;
+    if (::getpwuid_r(::geteuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr)
+        return found->pw_name;
+    const char* fromEnvironment = std::getenv("USER");
+    return fromEnvironment != nullptr ? fromEnvironment : "";
+}
+
+std::string HostName()
+{
+    char name[256] {};
+    if (::gethostname(name, sizeof name - 1) != 0)
+        return {};
+    return name;
+}
+
+// --- the program directory's lock -------------------------------------------
+
+namespace {
+
+class PosixFileLock final : public FileLock {
+public:
+    explicit PosixFileLock(int fd) : fd_(fd) {}
+
+private:
+    FileDescriptor fd_; // closing it lets the lock go
+};
+
+} // namespace
+
+std::unique_ptr<FileLock> TryLockFile(const Path& file)
+{
+    int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0)
+        ::fchmod(fd, 0666); // every user of a shared program directory must lock it too
+    else if (errno == EEXIST)
+        fd = ::open(file.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0)
+        ThrowSystemError(file.string(), errno);
+    FileDescriptor descriptor(fd);
+
+    struct flock whole {};
+    whole.l_type = F_WRLCK;
+    whole.l_whence = SEEK_SET;
+    // Locks of the open file, not of the process: a second lock in this
+    // process is refused too, and no other descriptor's close lets it go.
+    int result = -1;
+#ifdef F_OFD_SETLK
+    result = ::fcntl(fd, F_OFD_SETLK, &whole);
+    if (result != 0 && errno == EINVAL)
+#endif
+        result = ::fcntl(fd, F_SETLK, &whole);
+    if (result != 0) {
+        if (errno == EACCES || errno == EAGAIN)
+            return nullptr;
+        ThrowSystemError(file.string(), errno);
+    }
+    return std::make_unique<PosixFileLock>(descriptor.Release());
+}
+
 // --- processes ---------------------------------------------------------------
 
 namespace {
+
+// Field 22 of /proc/<pid>/stat, the start time in clock ticks since boot;
+// nullopt when the process is gone or has ended (a zombie is ended).
+std::optional<std::uint64_t> ProcessStartTime(std::uint64_t pid)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line))
+        return std::nullopt;
+    // The command name in parentheses may hold blanks and parentheses itself.
+    const std::size_t afterName = line.rfind(')');
+    if (afterName == std::string::npos)
+        return std::nullopt;
+    std::istringstream fields(line.substr(afterName + 1));
+    std::string state;
+    fields >> state;
+    if (state == "Z" || state == "X")
+        return std::nullopt;
+    std::string skipped;
+    for (int field = 4; field < 22; ++field)
+        fields >> skipped;
+    std::uint64_t startTime = 0;
+    if (!(fields >> startTime))
+        return std::nullopt;
+    return startTime;
+}
+
+bool HaveProcessFileSystem()
+{
+    struct stat info {};
+    return ::stat("/proc/self/stat", &info) == 0;
+}
 
 int OpenProcessDescriptor(pid_t pid)
 {
@@ -288,7 +525,11 @@ int OpenProcessDescriptor(pid_t pid)
 
 class PosixProcess final : public Process {
 public:
-    PosixProcess(pid_t pid, int pidfd) : pid_(pid), pidfd_(pidfd) {}
+    PosixProcess(pid_t pid, int pidfd) : pid_(pid), pidfd_(pidfd)
+    {
+        identity_.id = static_cast<std::uint64_t>(pid);
+        identity_.startTime = ProcessStartTime(identity_.id).value_or(0);
+    }
 
     ~PosixProcess() override
     {
@@ -314,6 +555,19 @@ public:
             return WaitOnDescriptor(timeout);
         return WaitByPolling(timeout);
     }
+
+    std::optional<std::uint32_t> ExitCode() const override
+    {
+        if (!ended_ || !status_)
+            return std::nullopt;
+        if (WIFEXITED(*status_))
+            return static_cast<std::uint32_t>(WEXITSTATUS(*status_));
+        if (WIFSIGNALED(*status_))
+            return static_cast<std::uint32_t>(128 + WTERMSIG(*status_));
+        return std::nullopt;
+    }
+
+    std::optional<ProcessIdentity> Identity() const override { return identity_; }
 
 private:
     bool WaitOnDescriptor(std::chrono::milliseconds timeout)
@@ -345,15 +599,22 @@ private:
         do {
             result = ::waitpid(pid_, &status, options);
         } while (result < 0 && errno == EINTR);
-        // ECHILD: reaped elsewhere (SIGCHLD ignored), so it has ended too.
-        if (result == pid_ || (result < 0 && errno == ECHILD))
+        if (result == pid_) {
+            ended_ = true;
+            status_ = status;
+        }
+        // ECHILD: reaped elsewhere (SIGCHLD ignored), so it has ended too,
+        // with an exit code nobody can read any more.
+        if (result < 0 && errno == ECHILD)
             ended_ = true;
         return ended_;
     }
 
     pid_t pid_;
     int pidfd_;
+    ProcessIdentity identity_;
     bool ended_ = false;
+    std::optional<int> status_;
 };
 
 // The package starts with the default signal handling and an empty mask,
@@ -382,11 +643,29 @@ private:
 
 } // namespace
 
-std::unique_ptr<Process> StartPackage(const Path& file, void* /*ownerWindow*/)
+bool ProcessIsRunning(const ProcessIdentity& identity) noexcept
 {
-    struct stat info {};
-    if (::stat(file.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+    if (identity.id == 0)
+        return false;
+    if (HaveProcessFileSystem()) {
+        const auto startTime = ProcessStartTime(identity.id);
+        return startTime && (identity.startTime == 0 || *startTime == identity.startTime);
+    }
+    return ::kill(static_cast<pid_t>(identity.id), 0) == 0 || errno == EPERM;
+}
+
+std::unique_ptr<Process> StartPackage(const Path& file, void* /*ownerWindow*/, std::string* failureReason)
+{
+    const auto fail = [&](int error) -> std::unique_ptr<Process> {
+        if (failureReason)
+            *failureReason = file.string() + ": " + std::strerror(error);
         return nullptr;
+    };
+    struct stat info {};
+    if (::stat(file.c_str(), &info) != 0)
+        return fail(errno);
+    if (!S_ISREG(info.st_mode))
+        return fail(EACCES);
     ::chmod(file.c_str(), info.st_mode | S_IXUSR);
 
     std::string command = file.string();
@@ -394,8 +673,8 @@ std::unique_ptr<Process> StartPackage(const Path& file, void* /*ownerWindow*/)
     const SpawnAttributes attributes;
     pid_t pid = 0;
     // posix_spawn reports a failed exec (ENOEXEC, EACCES) as its own result.
-    if (::posix_spawn(&pid, command.c_str(), nullptr, attributes.get(), arguments, environ) != 0)
-        return nullptr;
+    if (const int error = ::posix_spawn(&pid, command.c_str(), nullptr, attributes.get(), arguments, environ))
+        return fail(error);
     return std::make_unique<PosixProcess>(pid, OpenProcessDescriptor(pid));
 }
 

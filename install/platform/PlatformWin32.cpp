@@ -1,14 +1,7 @@
 #include "Platform.h"
+#include "Win32ShellSeam.h"
 
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
 #include <objbase.h>
-#include <shellapi.h>
 
 #include <algorithm>
 #include <atomic>
@@ -18,9 +11,12 @@
 
 namespace quorw::platform {
 
+using win32::RealShellExecute;
+using win32::ShellExecuteCall;
+
 namespace {
 
-std::string Utf8(std::wstring_view text)
+std::string Utf8Text(std::wstring_view text)
 {
     if (text.empty())
         return {};
@@ -47,12 +43,27 @@ std::string SystemErrorText(DWORD code)
         text.pop_back();
     if (text.empty())
         return "system error " + std::to_string(code);
-    return Utf8(text);
+    return Utf8Text(text);
+}
+
+std::string FailureText(const char* what, const Path& path, DWORD code)
+{
+    return std::string(what) + " \"" + Utf8Text(path.native()) + "\": " + SystemErrorText(code);
 }
 
 PlatformError Failure(const char* what, const Path& path, DWORD code)
 {
-    return PlatformError(std::string(what) + " \"" + Utf8(path.native()) + "\": " + SystemErrorText(code));
+    return PlatformError(FailureText(what, path, code));
+}
+
+Status Failed(const char* what, const Path& path, DWORD code = GetLastError())
+{
+    return Status::Failed(FailureText(what, path, code));
+}
+
+Status OkOr(BOOL result, const char* what, const Path& path)
+{
+    return result ? Status::Ok() : Failed(what, path);
 }
 
 DWORD Attributes(const Path& path) noexcept
@@ -68,6 +79,12 @@ public:
     ~UniqueHandle() { Close(); }
 
     HANDLE Get() const noexcept { return handle_; }
+    HANDLE Release() noexcept
+    {
+        const HANDLE handle = handle_;
+        handle_ = nullptr;
+        return handle;
+    }
 
     // False when the system reports an error on closing (a delayed write failed).
     bool Close() noexcept
@@ -83,12 +100,14 @@ private:
     HANDLE handle_;
 };
 
-std::wstring UniqueSuffix()
+// 16 hex digits: the process id, then a count that starts somewhere new in
+// every process, so names rarely meet a file left by an earlier one.
+std::wstring UniqueToken()
 {
-    static std::atomic<std::uint32_t> counter{0};
-    wchar_t text[40];
-    std::swprintf(text, std::size(text), L"%08lx%04x.tmp", GetCurrentProcessId(),
-                  static_cast<unsigned>(counter.fetch_add(1) & 0xFFFF));
+    static std::atomic<std::uint32_t> counter{GetTickCount()};
+    wchar_t text[20];
+    std::swprintf(text, std::size(text), L"%08lx%08lx", static_cast<unsigned long>(GetCurrentProcessId()),
+                  static_cast<unsigned long>(counter.fetch_add(1)));
     return text;
 }
 
@@ -100,6 +119,14 @@ void EnsureComOnThisThread() noexcept
     thread_local const HRESULT result =
         CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
     (void)result;
+}
+
+std::uint64_t CreationTime(HANDLE process) noexcept
+{
+    FILETIME created{}, exited{}, kernel{}, user{};
+    if (!GetProcessTimes(process, &created, &exited, &kernel, &user))
+        return 0;
+    return (std::uint64_t{created.dwHighDateTime} << 32) | created.dwLowDateTime;
 }
 
 class Win32Process final : public Process {
@@ -115,12 +142,122 @@ public:
         const DWORD result =
             MsgWaitForMultipleObjects(1, &handle, FALSE, static_cast<DWORD>(limit), QS_ALLINPUT);
         // A handle that cannot be waited on would never signal: the wait ends.
-        return result == WAIT_OBJECT_0 || result == WAIT_FAILED;
+        if (result == WAIT_OBJECT_0 || result == WAIT_FAILED) {
+            ended_ = true;
+            return true;
+        }
+        return false;
+    }
+
+    std::optional<std::uint32_t> ExitCode() const override
+    {
+        DWORD code = 0;
+        if (!ended_ || handle_.Get() == nullptr || !GetExitCodeProcess(handle_.Get(), &code))
+            return std::nullopt;
+        return static_cast<std::uint32_t>(code);
+    }
+
+    std::optional<ProcessIdentity> Identity() const override
+    {
+        if (handle_.Get() == nullptr)
+            return std::nullopt;
+        return ProcessIdentity{GetProcessId(handle_.Get()), CreationTime(handle_.Get())};
     }
 
 private:
     UniqueHandle handle_;
+    bool ended_ = false;
 };
+
+class Win32TemporaryFile final : public TemporaryFile {
+public:
+    Win32TemporaryFile(Path path, HANDLE handle) : path_(std::move(path)), handle_(handle) {}
+    ~Win32TemporaryFile() override
+    {
+        handle_.Close();
+        if (!keep_)
+            DeleteFileW(path_.c_str());
+    }
+    Win32TemporaryFile(const Win32TemporaryFile&) = delete;
+    Win32TemporaryFile& operator=(const Win32TemporaryFile&) = delete;
+
+    const Path& path() const noexcept override { return path_; }
+
+    void Write(std::span<const std::byte> bytes) override
+    {
+        RequireOpen();
+        constexpr std::size_t chunk = std::size_t{16} << 20;
+        std::size_t done = 0;
+        while (done < bytes.size()) {
+            const DWORD wanted = static_cast<DWORD>(std::min(chunk, bytes.size() - done));
+            DWORD written = 0;
+            if (!WriteFile(handle_.Get(), bytes.data() + done, wanted, &written, nullptr))
+                throw Failure("Cannot write", path_, GetLastError());
+            if (written == 0)
+                throw Failure("Cannot write", path_, ERROR_WRITE_FAULT);
+            done += written;
+        }
+    }
+
+    void Truncate() override
+    {
+        RequireOpen();
+        LARGE_INTEGER start{};
+        if (!SetFilePointerEx(handle_.Get(), start, nullptr, FILE_BEGIN) || !SetEndOfFile(handle_.Get()))
+            throw Failure("Cannot truncate", path_, GetLastError());
+    }
+
+    void Commit() override
+    {
+        RequireOpen();
+        if (!FlushFileBuffers(handle_.Get()))
+            throw Failure("Cannot flush", path_, GetLastError());
+        if (!handle_.Close())
+            throw Failure("Cannot close", path_, GetLastError());
+        closed_ = true;
+    }
+
+    void Keep() noexcept override { keep_ = true; }
+
+private:
+    void RequireOpen() const
+    {
+        if (closed_)
+            throw PlatformError("Cannot write \"" + Utf8Text(path_.native()) + "\": the file is already closed");
+    }
+
+    Path path_;
+    UniqueHandle handle_;
+    bool closed_ = false;
+    bool keep_ = false;
+};
+
+class Win32InputFile final : public InputFile {
+public:
+    Win32InputFile(Path path, HANDLE handle) : path_(std::move(path)), handle_(handle) {}
+    std::size_t Read(std::span<std::byte> buffer) override
+    {
+        const DWORD wanted = static_cast<DWORD>(std::min<std::size_t>(buffer.size(), 1u << 30));
+        DWORD got = 0;
+        if (!ReadFile(handle_.Get(), buffer.data(), wanted, &got, nullptr))
+            throw Failure("Cannot read", path_, GetLastError());
+        return got;
+    }
+
+private:
+    Path path_;
+    UniqueHandle handle_;
+};
+
+class Win32FileLock final : public FileLock {
+public:
+    explicit Win32FileLock(HANDLE handle) : handle_(handle) {}
+
+private:
+    UniqueHandle handle_; // closing it lets the lock go
+};
+
+ShellExecuteCall shellExecuteCall = &RealShellExecute;
 
 } // namespace
 
@@ -167,70 +304,56 @@ bool SomethingStandsAt(const Path& path) noexcept
     return error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND;
 }
 
-bool RemoveDirectoryLink(const Path& path) noexcept
+Status RemoveDirectoryLink(const Path& path) noexcept
 {
-    return RemoveDirectoryW(path.c_str()) != FALSE;
+    return OkOr(RemoveDirectoryW(path.c_str()), "Cannot remove", path);
+}
+
+std::optional<std::uint64_t> FileSize(const Path& path) noexcept
+{
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)
+        || (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+        return std::nullopt;
+    return (std::uint64_t{data.nFileSizeHigh} << 32) | data.nFileSizeLow;
 }
 
 // Windows gives no per-file way to drop cached pages; its cache manager
 // reuses them as it sees fit.
 void ReleaseCachedContents(const Path&) noexcept {}
 
-bool MakeDirectory(const Path& path) noexcept
+Status MakeDirectory(const Path& path) noexcept
 {
-    return CreateDirectoryW(path.c_str(), nullptr) != FALSE;
+    return OkOr(CreateDirectoryW(path.c_str(), nullptr), "Cannot create", path);
 }
 
-bool RemoveFile(const Path& path) noexcept
+Status RemoveFile(const Path& path) noexcept
 {
-    return DeleteFileW(path.c_str()) != FALSE;
+    return OkOr(DeleteFileW(path.c_str()), "Cannot delete", path);
 }
 
-Path WriteTemporaryFile(const Path& directory, const std::string& namePrefix,
-                        std::span<const std::byte> bytes)
+std::unique_ptr<TemporaryFile> TemporaryFile::Create(const Path& directory, const std::string& namePrefix)
 {
-    const Path prefix = directory / Path(namePrefix);
-    Path file;
-    HANDLE created = INVALID_HANDLE_VALUE;
-    for (int attempt = 0; attempt < 100 && created == INVALID_HANDLE_VALUE; ++attempt) {
-        file = Path(prefix.native() + UniqueSuffix());
-        created = CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
-                              nullptr);
-        if (created == INVALID_HANDLE_VALUE) {
-            const DWORD error = GetLastError();
-            if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS)
-                throw Failure("Cannot create", file, error);
-        }
-    }
-    if (created == INVALID_HANDLE_VALUE)
-        throw Failure("Cannot create", file, ERROR_FILE_EXISTS);
-
-    UniqueHandle handle(created);
-    const auto fail = [&](const char* what, DWORD error) {
-        handle.Close();
-        DeleteFileW(file.c_str());
-        return Failure(what, file, error);
-    };
-
-    constexpr std::size_t chunk = 16u << 20;
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const DWORD wanted = static_cast<DWORD>(std::min(chunk, bytes.size() - done));
-        DWORD written = 0;
-        if (!WriteFile(handle.Get(), bytes.data() + done, wanted, &written, nullptr))
-            throw fail("Cannot write", GetLastError());
-        if (written == 0)
-            throw fail("Cannot write", ERROR_WRITE_FAULT);
-        done += written;
-    }
-    if (!FlushFileBuffers(handle.Get()))
-        throw fail("Cannot flush", GetLastError());
-    if (!handle.Close()) {
+    const Path prefix = directory / PathFromUtf8(namePrefix);
+    for (int attempt = 0;; ++attempt) {
+        Path file(prefix.native() + UniqueToken() + L".tmp");
+        const HANDLE created =
+            CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (created != INVALID_HANDLE_VALUE)
+            return std::make_unique<Win32TemporaryFile>(std::move(file), created);
         const DWORD error = GetLastError();
-        DeleteFileW(file.c_str());
-        throw Failure("Cannot close", file, error);
+        if ((error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) || attempt > 100)
+            throw Failure("Cannot create", file, error);
     }
-    return file;
+}
+
+std::unique_ptr<InputFile> InputFile::Open(const Path& path)
+{
+    const HANDLE opened = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (opened == INVALID_HANDLE_VALUE)
+        throw Failure("Cannot open", path, GetLastError());
+    return std::make_unique<Win32InputFile>(path, opened);
 }
 
 void ReplaceFileAtomically(const Path& source, const Path& target)
@@ -244,29 +367,56 @@ void ReplaceFileAtomically(const Path& source, const Path& target)
         throw Failure("Cannot replace", target, GetLastError());
 }
 
-bool MoveFileOrFolder(const Path& from, const Path& to) noexcept
+// MoveFileExW with MOVEFILE_WRITE_THROUGH has written the entry already; NTFS
+// keeps its directory entries in its own journal.
+Status FlushDirectory(const Path&) noexcept
 {
-    return MoveFileW(from.c_str(), to.c_str()) != FALSE;
+    return Status::Ok();
 }
 
-bool CopyFileReplacing(const Path& from, const Path& to) noexcept
+void AppendToFile(const Path& file, std::span<const std::byte> bytes)
 {
-    return CopyFileW(from.c_str(), to.c_str(), FALSE) != FALSE;
+    UniqueHandle handle(CreateFileW(file.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (handle.Get() == INVALID_HANDLE_VALUE)
+        throw Failure("Cannot open", file, GetLastError());
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        DWORD written = 0;
+        const DWORD wanted = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1u << 30));
+        if (!WriteFile(handle.Get(), bytes.data() + done, wanted, &written, nullptr) || written == 0)
+            throw Failure("Cannot write", file, GetLastError());
+        done += written;
+    }
+    if (!FlushFileBuffers(handle.Get()))
+        throw Failure("Cannot flush", file, GetLastError());
+    if (!handle.Close())
+        throw Failure("Cannot close", file, GetLastError());
 }
 
-bool DeleteTree(const Path& folder)
+Status MoveFileOrFolder(const Path& from, const Path& to) noexcept
+{
+    return OkOr(MoveFileW(from.c_str(), to.c_str()), "Cannot move", from);
+}
+
+Status CopyFileReplacing(const Path& from, const Path& to) noexcept
+{
+    return OkOr(CopyFileW(from.c_str(), to.c_str(), FALSE), "Cannot copy", from);
+}
+
+Status DeleteTree(const Path& folder)
 {
     // The shell resolves a relative name against its own idea of the current
     // folder and wants backslashes, so it gets the full path.
     std::error_code error;
     Path full = std::filesystem::absolute(folder, error);
     if (error)
-        throw PlatformError("Cannot remove \"" + Utf8(folder.native()) + "\": " + error.message());
+        throw PlatformError("Cannot remove \"" + Utf8Text(folder.native()) + "\": " + error.message());
     full.make_preferred();
     // The shell would show its own error box for a folder that is not there,
     // as on every first install of a report package.
     if (GetFileAttributesW(full.c_str()) == INVALID_FILE_ATTRIBUTES)
-        return false;
+        return Failed("Cannot remove", full);
 
     std::wstring list = full.native();
     list.push_back(L'\0'); // with the string's own NUL the list ends in two
@@ -275,7 +425,13 @@ bool DeleteTree(const Path& folder)
     operation.wFunc = FO_DELETE;
     operation.pFrom = list.c_str();
     operation.fFlags = FOF_SILENT | FOF_NOCONFIRMATION;
-    return SHFileOperationW(&operation) == 0;
+    if (const int result = SHFileOperationW(&operation); result != 0) {
+        wchar_t code[16];
+        std::swprintf(code, std::size(code), L"0x%X", static_cast<unsigned>(result));
+        return Status::Failed("Cannot remove \"" + Utf8Text(full.native()) + "\": the shell's error "
+                              + Utf8Text(code));
+    }
+    return Status::Ok();
 }
 
 std::string ShortDateText()
@@ -290,10 +446,79 @@ std::string ShortDateText()
     if (written <= 0)
         throw PlatformError("Cannot format today's date: " + SystemErrorText(GetLastError()));
     text.resize(static_cast<std::size_t>(written - 1));
-    return Utf8(text);
+    return Utf8Text(text);
 }
 
-std::unique_ptr<Process> StartPackage(const Path& file, void* ownerWindow)
+std::tm LocalCalendarTime(std::time_t when)
+{
+    std::tm local{};
+    localtime_s(&local, &when);
+    return local;
+}
+
+std::string UserName()
+{
+    wchar_t name[256 + 1];
+    DWORD size = static_cast<DWORD>(std::size(name));
+    return GetUserNameW(name, &size) ? Utf8Text(name) : std::string();
+}
+
+std::string HostName()
+{
+    wchar_t name[256 + 1];
+    DWORD size = static_cast<DWORD>(std::size(name));
+    return GetComputerNameExW(ComputerNameDnsHostname, name, &size) ? Utf8Text(name) : std::string();
+}
+
+std::unique_ptr<FileLock> TryLockFile(const Path& file)
+{
+    // Every updater opens the file with full sharing; only the lock excludes.
+    UniqueHandle handle(CreateFileW(file.c_str(), GENERIC_READ | GENERIC_WRITE,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (handle.Get() == INVALID_HANDLE_VALUE)
+        throw Failure("Cannot open", file, GetLastError());
+    OVERLAPPED whole{};
+    if (!LockFileEx(handle.Get(), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, MAXDWORD, MAXDWORD,
+                    &whole)) {
+        const DWORD error = GetLastError();
+        if (error == ERROR_LOCK_VIOLATION || error == ERROR_IO_PENDING)
+            return nullptr;
+        throw Failure("Cannot lock", file, error);
+    }
+    return std::make_unique<Win32FileLock>(handle.Release());
+}
+
+bool ProcessIsRunning(const ProcessIdentity& identity) noexcept
+{
+    if (identity.id == 0)
+        return false;
+    UniqueHandle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION | SYNCHRONIZE, FALSE,
+                                     static_cast<DWORD>(identity.id)));
+    if (process.Get() == nullptr)
+        return GetLastError() == ERROR_ACCESS_DENIED; // there, but not ours to look at
+    if (identity.startTime != 0 && CreationTime(process.Get()) != identity.startTime)
+        return false; // another process has the id now
+    return WaitForSingleObject(process.Get(), 0) == WAIT_TIMEOUT;
+}
+
+namespace win32 {
+
+BOOL RealShellExecute(SHELLEXECUTEINFOW* launch)
+{
+    return ShellExecuteExW(launch);
+}
+
+ShellExecuteCall ReplaceShellExecute(ShellExecuteCall call) noexcept
+{
+    const ShellExecuteCall previous = shellExecuteCall;
+    shellExecuteCall = call;
+    return previous;
+}
+
+} // namespace win32
+
+std::unique_ptr<Process> StartPackage(const Path& file, void* ownerWindow, std::string* failureReason)
 {
     EnsureComOnThisThread();
 
@@ -306,8 +531,11 @@ std::unique_ptr<Process> StartPackage(const Path& file, void* ownerWindow)
     launch.hwnd = static_cast<HWND>(ownerWindow);
     launch.lpFile = file.c_str();
     launch.nShow = SW_SHOWNORMAL;
-    if (!ShellExecuteExW(&launch))
+    if (!shellExecuteCall(&launch)) {
+        if (failureReason)
+            *failureReason = FailureText("Cannot start", file, GetLastError());
         return nullptr;
+    }
     return std::make_unique<Win32Process>(launch.hProcess);
 }
 

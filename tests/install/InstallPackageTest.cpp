@@ -1,5 +1,14 @@
+#include "FolderSteps.h"
+#include "InstallJournal.h"
+#include "InstallLog.h"
+#include "InstallMessages.h"
 #include "InstallPackage.h"
 #include "InstallTestSupport.h"
+#include "InstallRecovery.h"
+#include "PackageRun.h"
+#include "InstalledVersions.h"
+#include "ProgramDirectoryClaim.h"
+#include "platform/Platform.h"
 
 #include <gtest/gtest.h>
 
@@ -42,7 +51,7 @@ TEST_F(InstallPackageTest, PlainPackagesAreWrittenAndEndAsTheirModeAndEntrySay)
         const fs::path target = programDirectory.path() / (std::string(c.key) + ".exe");
         WriteFile(target, "MZ old");
 
-        InstallPackage(c.key, c.mode, Bytes("MZ new"), host);
+        Install(c.key, c.mode, Bytes("MZ new"), host);
 
         EXPECT_EQ(ReadFile(target), "MZ new");
         EXPECT_EQ(host.messages, c.expected);
@@ -53,7 +62,7 @@ TEST_F(InstallPackageTest, UnknownKeysWriteAndShowNothing)
 {
     for (const char* key : {"ledger", " Ledger", "", "NewModule2027", "../Ledger"}) {
         SCOPED_TRACE(key);
-        InstallPackage(key, RunMode::SingleRow, Bytes("MZ new"), host);
+        Install(key, RunMode::SingleRow, Bytes("MZ new"), host);
     }
     EXPECT_TRUE(programDirectory.Entries().empty());
     EXPECT_TRUE(host.messages.empty());
@@ -67,11 +76,132 @@ TEST_F(InstallPackageTest, FailedWriteShowsOnlyTheInUseMessage)
         host.messages.clear();
         WriteFile(programDirectory.path() / "Ledger.exe" / "inside.txt", "kept");
 
-        EXPECT_NO_THROW(InstallPackage("Ledger", mode, Bytes("MZ new"), host));
+        EXPECT_NO_THROW(Install("Ledger", mode, Bytes("MZ new"), host));
 
         EXPECT_EQ(host.messages, Messages{kInUse});
         EXPECT_EQ(ReadFile(programDirectory.path() / "Ledger.exe" / "inside.txt"), "kept");
     }
+}
+
+} // namespace
+} // namespace quorw::install
+
+namespace quorw::install {
+namespace {
+
+using namespace test;
+
+// A package that fails (cancelled, broken half-way) says so through its exit
+// code: it is not counted as installed, the user is told the code, and the
+// old report folder stays under its dated name.
+TEST_F(InstallPackageTest, PackageEndingWithAnErrorCodeIsReportedAndKeepsTheBackup)
+{
+    struct Case {
+        const char* key;
+        int exitCode;
+    };
+    const Case cases[] = {{"dll_quor", 3}, {"rpt_pay", 3}, {"rpt_quor", 3}, {"rpt_quor", 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + " exit " + std::to_string(c.exitCode));
+        TempProgramDirectory directory;
+        FakeInstallHost runHost;
+        const std::string key = c.key;
+        MakeFiles(directory.path() / key, {{std::string(kCarriedReportFileName), "customer's"}});
+        const std::string package = StandInPackage(
+            directory.path(), "write " + key + "/" + std::string(kCarriedReportFileName) + " new\n"
+                                  + "write " + key + "/Rv_New.rav new\nexit " + std::to_string(c.exitCode) + "\n");
+
+        const InstallResult result = Install(key, RunMode::SingleRow, Bytes(package), runHost);
+
+        std::string backup;
+        for (const auto& entry : fs::directory_iterator(directory.path()))
+            if (entry.path().filename().string().rfind(key + "_", 0) == 0)
+                backup = entry.path().filename().string();
+        const bool failed = c.exitCode != 0;
+        EXPECT_EQ(result.status, failed ? InstallStatus::Failed : InstallStatus::Installed);
+        EXPECT_EQ(result.exitCode, static_cast<std::uint32_t>(c.exitCode));
+        EXPECT_EQ(runHost.messages,
+                  failed ? Messages{PackageExitCodeMessage(key, 3, backup)} : Messages{kCompletion});
+        EXPECT_EQ(ReadFile(directory.path() / key / "Rv_New.rav"), "new");
+        if (key == "rpt_quor") {
+            EXPECT_EQ(ReadFile(directory.path() / key / std::string(kCarriedReportFileName)), "customer's");
+            EXPECT_EQ(backup.empty(), !failed) << "the backup is kept exactly when the package failed";
+            if (failed) {
+                EXPECT_EQ(ReadFile(directory.path() / backup / std::string(kCarriedReportFileName)), "customer's");
+            }
+        }
+        const auto log = ReadLines(directory.path() / std::string(kInstallLogFileName));
+        ASSERT_EQ(log.size(), 1u);
+        const auto line = ParseFlatJson(log.front());
+        EXPECT_EQ(line.at("result"), failed ? "failed" : "installed");
+        EXPECT_EQ(line.at("exit_code"), std::to_string(c.exitCode));
+        EXPECT_EQ(InstalledVersions::Load(directory.path()).Find(key) != nullptr, !failed);
+        EXPECT_FALSE(fs::exists(directory.path() / std::string(kJournalFileName)));
+    }
+}
+
+} // namespace
+} // namespace quorw::install
+
+namespace quorw::install {
+namespace {
+
+using namespace test;
+
+// The window closed while the report package ran: the package may still
+// write into its folder, so nothing is moved now; the next start finds the
+// journal and carries the report over once the package has ended.
+TEST_F(InstallPackageTest, WaitEndedByACloseLeavesTheInstallToTheNextStart)
+{
+    TempFolder signals;
+    const std::string report(kCarriedReportFileName);
+    MakeFiles(programDirectory.path() / "rpt_quor", {{report, "customer's"}});
+    const std::string package = StandInPackage(
+        programDirectory.path(), "waitfor " + (signals.path() / "go").generic_string() + "\n"
+                                     + "write rpt_quor/" + report + " new\n"
+                                     + "write " + (signals.path() / "ended").generic_string() + " x\n");
+    // The window closes once the package runs.
+    host.onProcessEvents = [&] {
+        if (PackageRunInProgress())
+            host.terminateAfterEvents = 0;
+    };
+
+    const InstallResult result = Install("rpt_quor", RunMode::SelectAll, Bytes(package), host);
+
+    EXPECT_EQ(result.status, InstallStatus::Failed);
+    const InstallJournal journal(programDirectory.path());
+    ASSERT_TRUE(journal.Exists());
+    const JournalRecord record = journal.Read();
+    ASSERT_TRUE(record.process.has_value());
+    EXPECT_TRUE(platform::ProcessIsRunning(*record.process));
+    EXPECT_FALSE(fs::exists(programDirectory.path() / "rpt_quor" / report)) << "nothing moved back under it";
+
+    FakeInstallHost nextStart;
+    EXPECT_EQ(RecoverUnfinishedInstall(nextStart).state, RecoveryState::Deferred);
+    WriteFile(signals.path() / "go", "x");
+    ASSERT_TRUE(WaitUntil([&] { return fs::exists(signals.path() / "ended"); }));
+    ASSERT_TRUE(WaitUntil([&] { return !platform::ProcessIsRunning(*record.process); }));
+    nextStart.messages.clear();
+
+    EXPECT_EQ(RecoverUnfinishedInstall(nextStart).state, RecoveryState::Completed);
+
+    EXPECT_EQ(nextStart.messages, Messages{RecoveredReportCarriedMessage("rpt_quor", record.backupFolder)});
+    EXPECT_EQ(ReadFile(programDirectory.path() / "rpt_quor" / report), "customer's");
+    EXPECT_FALSE(journal.Exists());
+}
+
+TEST_F(InstallPackageTest, ProgramDirectoryThatCannotBeLockedIsExplained)
+{
+    // Something that is no file stands where the lock file belongs.
+    fs::create_directories(programDirectory.path() / std::string(kLockFileName) / "inside");
+
+    const ProgramDirectoryClaim claim = ProgramDirectoryClaim::Take(host);
+
+    EXPECT_FALSE(claim.held());
+    EXPECT_EQ(claim.exitCode(), kProgramDirectoryUnusableExitCode);
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_EQ(host.messages.front().rfind(LockFailedMessage(""), 0), 0u) << host.messages.front();
+    EXPECT_GT(host.messages.front().size(), LockFailedMessage("").size()) << "the system's reason follows";
 }
 
 } // namespace

@@ -168,7 +168,7 @@ TEST_F(SelfExtractingInstall, CompletionMessageComesOnlyAfterThePackageEnded)
     bool packageHadEnded = false;
     host.onShowMessage = [&](const std::string&) { packageHadEnded = fs::exists(In("done.txt")); };
 
-    InstallPackage("dll_quor", RunMode::SingleRow,
+    Install("dll_quor", RunMode::SingleRow,
                    Bytes(Script("sleep 0.3; echo done > done.txt")), host);
 
     EXPECT_EQ(host.messages, Messages{kCompletion});
@@ -177,11 +177,11 @@ TEST_F(SelfExtractingInstall, CompletionMessageComesOnlyAfterThePackageEnded)
 
 TEST_F(SelfExtractingInstall, PackageThatCannotStartStillEndsWithTheCompletionMessage)
 {
-    InstallPackage("dll_quor", RunMode::SingleRow, Bytes("no program"), host);
+    Install("dll_quor", RunMode::SingleRow, Bytes("no program"), host);
     EXPECT_EQ(host.messages, (Messages{kStartFailed, kCompletion}));
 
     host.messages.clear();
-    InstallPackage("dll_quor", RunMode::SelectAll, Bytes("no program"), host);
+    Install("dll_quor", RunMode::SelectAll, Bytes("no program"), host);
     EXPECT_EQ(host.messages, Messages{kStartFailed});
 }
 
@@ -192,7 +192,7 @@ TEST_F(SelfExtractingInstall, FolderIsRemovedBeforeThePackageRuns)
         WriteFile(In(key) / "Rv_Old.rav", "old");
         WriteFile(In(key) / "sub" / "deeper.rav", "old");
 
-        InstallPackage(key, RunMode::SelectAll,
+        Install(key, RunMode::SelectAll,
                        Bytes(Script("test -e " + key + " && echo seen > " + key + "-saw-old.txt\n"
                                     "mkdir " + key + " && echo new > " + key + "/Rv_New.rav")),
                        host);
@@ -210,7 +210,7 @@ TEST_F(SelfExtractingInstall, ReportFileIsCarriedOverTheRun)
     WriteFile(In("rpt_quor") / kReport, "customer's billing");
     WriteFile(In("rpt_quor") / "Rv_Old.rav", "old");
 
-    InstallPackage("rpt_quor", RunMode::SingleRow,
+    Install("rpt_quor", RunMode::SingleRow,
                    Bytes(Script("mkdir rpt_quor && echo package > rpt_quor/" + kReport
                                 + " && echo new > rpt_quor/Rv_New.rav")),
                    host);
@@ -227,7 +227,7 @@ TEST_F(SelfExtractingInstall, ReportFolderComesBackWhenThePackageCannotStart)
     WriteFile(In("rpt_quor") / kReport, "customer's billing");
     WriteFile(In("rpt_quor") / "Rv_Old.rav", "old");
 
-    InstallPackage("rpt_quor", RunMode::SingleRow, Bytes("no program"), host);
+    Install("rpt_quor", RunMode::SingleRow, Bytes("no program"), host);
 
     EXPECT_EQ(host.messages, (Messages{kStartFailed, kCompletion}));
     EXPECT_EQ(programDirectory.Entries(), (std::set<std::string>{"rpt_quor", "rpt_quor.exe"}));
@@ -241,18 +241,21 @@ TEST_F(SelfExtractingInstall, InstallFromTheEventsOfAWaitIsRefused)
 {
     WriteFile(In("rpt_quor") / kReport, "customer's billing");
     bool nestedDone = false;
+    // Events are handled while the package file is written too; the case is
+    // the wait for the package.
     host.onProcessEvents = [&] {
-        if (nestedDone)
+        if (nestedDone || !PackageRunInProgress())
             return;
         nestedDone = true;
-        InstallPackage("rpt_quor", RunMode::SingleRow, Bytes(Script("echo nested > nested.txt")), host);
-        InstallPackage("Ledger", RunMode::SelectAll, Bytes("MZ new"), host);
+        Install("rpt_quor", RunMode::SingleRow, Bytes(Script("echo nested > nested.txt")), host);
+        Install("Ledger", RunMode::SelectAll, Bytes("MZ new"), host);
     };
 
-    InstallPackage("rpt_quor", RunMode::SingleRow,
+    Install("rpt_quor", RunMode::SingleRow,
                    Bytes(Script("sleep 0.3; mkdir rpt_quor; echo package > rpt_quor/" + kReport)),
                    host);
 
+    EXPECT_TRUE(nestedDone);
     EXPECT_EQ(host.messages, (Messages{kInUse, kCompletion}));
     EXPECT_FALSE(fs::exists(In("nested.txt")));
     EXPECT_EQ(ReadFile(In("Ledger.exe")), "MZ new"); // plain modules are not held back

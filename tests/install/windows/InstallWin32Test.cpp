@@ -99,6 +99,7 @@ TEST_F(Win32Install, RunOfAFileThatIsNotAProgramSaysErrorOnce)
     ShellDialogCloser closer;
     EXPECT_EQ(RunPackageAndWait("rpt_pay", host), RunOutcome::FailedToStart);
     EXPECT_EQ(host.messages, Messages{std::string(kStartFailedMessage)});
+    ExpectShellBoxes(closer, 1);
 }
 
 TEST_F(Win32Install, ClosingTheWindowEndsTheWaitWhileThePackageRunsOn)
@@ -160,7 +161,7 @@ TEST_F(Win32Install, ModuleInUseShowsTheInUseMessageAndLosesNothing)
         ASSERT_NE(held, nullptr);
         const std::set<std::string> entriesBefore = programDirectory.Entries();
 
-        InstallPackage("Ledger", RunMode::SingleRow, Bytes("new module"), host);
+        Install("Ledger", RunMode::SingleRow, Bytes("new module"), host);
 
         EXPECT_EQ(host.messages, Messages{std::string(kInUseMessage)});
         EXPECT_EQ(programDirectory.Entries(), entriesBefore) << "no temporary file is left";
@@ -190,7 +191,7 @@ TEST_F(Win32Install, ReportPackageKeepsTheCustomersReportAcrossTheUpdate)
     PackageWill("write rpt_quor\\Rv_Customer_Billing.rav the package's report\n"
                 "write rpt_quor\\Rv_Ledger.rav new ledger report\n");
 
-    InstallPackage("rpt_quor", RunMode::SingleRow, Bytes(testPackage), host);
+    Install("rpt_quor", RunMode::SingleRow, Bytes(testPackage), host);
 
     EXPECT_EQ(host.messages, Messages{std::string(kCompletionMessage)});
     EXPECT_EQ(HowThePackageRan(), RanInProgramDirectoryWithNoArguments());
@@ -206,7 +207,8 @@ TEST_F(Win32Install, ReportPackageThatCannotStartGetsItsOldFolderBack)
     WriteFile(In("rpt_quor/Rv_Customer_Billing.rav"), "the customer's own report");
 
     ShellDialogCloser closer;
-    InstallPackage("rpt_quor", RunMode::SingleRow, Bytes("not a program"), host);
+    Install("rpt_quor", RunMode::SingleRow, Bytes("not a program"), host);
+    ExpectShellBoxes(closer, 1);
 
     EXPECT_EQ(host.messages, (Messages{std::string(kStartFailedMessage), std::string(kCompletionMessage)}));
     EXPECT_EQ(FilesIn(In("rpt_quor")), (Files{{"Rv_Customer_Billing.rav", "the customer's own report"}}));
@@ -222,7 +224,7 @@ TEST_F(Win32Install, FolderRemovalPackagesStartFromAnEmptyFolder)
         WriteFile(In(key + "/deep/er/old.rav"), "old");
         PackageWill("write " + key + "\\new.rav new\n");
 
-        InstallPackage(key, RunMode::SelectAll, Bytes(testPackage), host);
+        Install(key, RunMode::SelectAll, Bytes(testPackage), host);
 
         EXPECT_EQ(host.messages, Messages{});
         EXPECT_EQ(FilesIn(In(key)), (Files{{"new.rav", "new"}}));
@@ -234,7 +236,7 @@ TEST_F(Win32Install, FolderRemovalOfAMissingFolderLetsThePackageRun)
     PackageWill("write pay_fil\\new.rav new\n");
 
     EXPECT_FALSE(DeleteFolderTree(In("pay_fil"), host));
-    InstallPackage("pay_fil", RunMode::SingleRow, Bytes(testPackage), host);
+    Install("pay_fil", RunMode::SingleRow, Bytes(testPackage), host);
 
     EXPECT_EQ(host.messages, Messages{std::string(kCompletionMessage)});
     EXPECT_EQ(FilesIn(In("pay_fil")), (Files{{"new.rav", "new"}}));

@@ -2,6 +2,7 @@
 // that no POSIX test can show.
 
 #include "InstallTestSupport.h"
+#include "PackageRun.h"
 #include "WindowsTestSupport.h"
 #include "platform/Platform.h"
 
@@ -15,7 +16,9 @@
 #include <chrono>
 #include <functional>
 #include <ostream>
+#include <set>
 #include <string>
+#include <vector>
 
 namespace quorw::install::test::windows {
 namespace {
@@ -175,6 +178,7 @@ TEST_F(Win32Platform, ShellRemovalStopsAtAFileHeldByAnotherProcess)
         ASSERT_TRUE(holder.Holding());
         ShellDialogCloser closer;
         EXPECT_FALSE(platform::DeleteTree(In("rpt_pay")));
+        ExpectShellBoxes(closer, 1); // the shell names the file it could not remove
     }
     EXPECT_EQ(ReadFile(In("rpt_pay/held.rav")), "in use");
 }
@@ -212,9 +216,12 @@ TEST_F(Win32Platform, ShellStartsNothingThatIsNotAProgram)
     WriteFile(In("empty.exe"), "");
 
     ShellDialogCloser closer;
-    EXPECT_EQ(platform::StartPackage(In("rpt_pay.exe")), nullptr);
+    std::string reason;
+    EXPECT_EQ(platform::StartPackage(In("rpt_pay.exe"), nullptr, &reason), nullptr);
+    EXPECT_NE(reason.find("rpt_pay.exe"), std::string::npos) << reason;
     EXPECT_EQ(platform::StartPackage(In("empty.exe")), nullptr);
     EXPECT_EQ(platform::StartPackage(In("missing.exe")), nullptr);
+    ExpectShellBoxes(closer, 3);
 }
 
 TEST_F(Win32Platform, PackageStartsUnderItsOwnerWindow)
@@ -227,6 +234,7 @@ TEST_F(Win32Platform, PackageStartsUnderItsOwnerWindow)
     ASSERT_NE(owner, nullptr);
     fs::copy_file(HelperProgram(L"TestPackage.exe"), In("dll_quor.exe"));
     WriteFile(In("test-package.txt"), "exit 0\n");
+    ShellStartRecorder shell;
 
     auto process = platform::StartPackage(In("dll_quor.exe"), owner);
     ASSERT_NE(process, nullptr);
@@ -234,7 +242,69 @@ TEST_F(Win32Platform, PackageStartsUnderItsOwnerWindow)
     for (int pass = 0; pass < 200 && !ended; ++pass)
         ended = process->WaitForEnd(100ms);
     EXPECT_TRUE(ended);
+    // The whole install passes its host's window on as well.
+    FakeInstallHost host;
+    host.ownerWindow = owner;
+    EXPECT_EQ(install::RunPackageAndWait("dll_quor", host), install::RunOutcome::Ended);
+
+    EXPECT_EQ(shell.Owners(), (std::vector<void*>{owner, owner}));
     DestroyWindow(owner);
+}
+
+TEST_F(Win32Platform, ExitCodeAndIdentityOfAStartedPackage)
+{
+    fs::copy_file(HelperProgram(L"TestPackage.exe"), In("dll_quor.exe"));
+    WriteFile(In("test-package.txt"), "sleep 300\nexit 259\n");
+
+    auto process = platform::StartPackage(In("dll_quor.exe"));
+    ASSERT_NE(process, nullptr);
+    const auto identity = process->Identity();
+    ASSERT_TRUE(identity.has_value());
+    EXPECT_TRUE(platform::ProcessIsRunning(*identity));
+    EXPECT_EQ(process->ExitCode(), std::nullopt) << "not before it has ended";
+    bool ended = false;
+    for (int pass = 0; pass < 200 && !ended; ++pass)
+        ended = process->WaitForEnd(100ms);
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(process->ExitCode(), 259u);
+    EXPECT_FALSE(platform::ProcessIsRunning(*identity));
+    EXPECT_FALSE(platform::ProcessIsRunning({identity->id, identity->startTime + 1}));
+}
+
+TEST_F(Win32Platform, LockIsHeldByOneHandleAtATime)
+{
+    const fs::path lockFile = In("UpdateQUORw.lock");
+    auto first = platform::TryLockFile(lockFile);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(platform::TryLockFile(lockFile), nullptr);
+    first.reset();
+    EXPECT_NE(platform::TryLockFile(lockFile), nullptr);
+    EXPECT_THROW(platform::TryLockFile(In("missing/UpdateQUORw.lock")), platform::PlatformError);
+}
+
+TEST_F(Win32Platform, TemporaryFileTruncatesAppendsAndGoesUnlessKept)
+{
+    fs::path kept;
+    {
+        auto file = platform::TemporaryFile::Create(programDirectory.path(), ".Ledger.exe.~UpdateQUORw-");
+        file->Write(AsBytes("stale"));
+        file->Truncate();
+        file->Write(AsBytes("new"));
+        file->Commit();
+        kept = file->path();
+        file->Keep();
+    }
+    EXPECT_EQ(ReadFile(kept), "new");
+    {
+        auto dropped = platform::TemporaryFile::Create(programDirectory.path(), ".Ledger.exe.~UpdateQUORw-");
+        dropped->Write(AsBytes("half"));
+    }
+    EXPECT_EQ(programDirectory.Entries(), std::set<std::string>{kept.filename().string()});
+
+    platform::AppendToFile(In("UpdateQUORw.log"), AsBytes("one\n"));
+    platform::AppendToFile(In("UpdateQUORw.log"), AsBytes("two\n"));
+    EXPECT_EQ(ReadFile(In("UpdateQUORw.log")), "one\ntwo\n");
+    EXPECT_EQ(platform::FileSize(In("UpdateQUORw.log")), 8u);
 }
 
 TEST_F(Win32Platform, RunningProgramFileCannotBeReplaced)

@@ -1,7 +1,8 @@
 // Stands in for a self-extracting package. Started with no arguments, it
 // reads what to do from test-package.txt in its working directory, one step
 // a line:
-//   write <relative path> <text>   creates the file (and its folders)
+//   write <path> <text>   creates the file (and its folders)
+//   waitfor <path>        waits until the file exists
 //   sleep <milliseconds>
 //   exit <code>
 // and first records its working directory and argument count in
@@ -38,6 +39,12 @@ int main(int argc, char**)
             if (file.has_parent_path())
                 fs::create_directories(file.parent_path());
             std::ofstream(file, std::ios::binary) << text;
+        } else if (verb == "waitfor") {
+            std::string path;
+            step >> path;
+            const fs::path file = fs::path(path).make_preferred();
+            for (int pass = 0; pass < 6000 && !fs::exists(file); ++pass)
+                Sleep(20);
         } else if (verb == "sleep") {
             unsigned long milliseconds = 0;
             step >> milliseconds;

@@ -1,11 +1,16 @@
 #include "WindowsTestSupport.h"
 
+#include "platform/Win32ShellSeam.h"
+
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
 #endif
 #include <windows.h>
 
+#include <gtest/gtest.h>
+
 #include <atomic>
+#include <chrono>
 
 namespace quorw::install::test::windows {
 
@@ -18,15 +23,28 @@ std::wstring UniqueEventName(const wchar_t* stem)
            std::to_wstring(counter.fetch_add(1));
 }
 
-BOOL CALLBACK AnswerDialogOfThisProcess(HWND window, LPARAM)
+BOOL CALLBACK AnswerDialogOfThisProcess(HWND window, LPARAM closer)
 {
     DWORD owner = 0;
     GetWindowThreadProcessId(window, &owner);
     wchar_t className[16] = {};
     GetClassNameW(window, className, 16);
     if (owner == GetCurrentProcessId() && std::wstring(className) == L"#32770")
-        PostMessageW(window, WM_COMMAND, IDOK, 0);
+        reinterpret_cast<ShellDialogCloser*>(closer)->Answer(window);
     return TRUE;
+}
+
+std::mutex recordedMutex;
+std::vector<void*> recordedOwners;
+platform::win32::ShellExecuteCall replacedCall = nullptr;
+
+BOOL RecordShellStart(SHELLEXECUTEINFOW* launch)
+{
+    {
+        const std::lock_guard lock(recordedMutex);
+        recordedOwners.push_back(launch->hwnd);
+    }
+    return replacedCall(launch);
 }
 
 } // namespace
@@ -84,7 +102,7 @@ FileHeldByAnotherProcess::~FileHeldByAnotherProcess()
 ShellDialogCloser::ShellDialogCloser()
     : thread_([this] {
           while (!stop_) {
-              EnumWindows(AnswerDialogOfThisProcess, 0);
+              EnumWindows(AnswerDialogOfThisProcess, reinterpret_cast<LPARAM>(this));
               Sleep(50);
           }
       })
@@ -95,6 +113,58 @@ ShellDialogCloser::~ShellDialogCloser()
 {
     stop_ = true;
     thread_.join();
+}
+
+void ShellDialogCloser::Answer(void* dialog)
+{
+    {
+        const std::lock_guard lock(mutex_);
+        answered_.insert(dialog);
+    }
+    PostMessageW(static_cast<HWND>(dialog), WM_COMMAND, IDOK, 0);
+}
+
+int ShellDialogCloser::Answered() const
+{
+    const std::lock_guard lock(mutex_);
+    return static_cast<int>(answered_.size());
+}
+
+bool RunningUnderWine()
+{
+    const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
+}
+
+void ExpectShellBoxes(const ShellDialogCloser& closer, int failedCalls)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (closer.Answered() < failedCalls && std::chrono::steady_clock::now() < deadline)
+        Sleep(20);
+    if (RunningUnderWine())
+        EXPECT_LE(closer.Answered(), failedCalls);
+    else
+        EXPECT_EQ(closer.Answered(), failedCalls);
+}
+
+ShellStartRecorder::ShellStartRecorder()
+{
+    {
+        const std::lock_guard lock(recordedMutex);
+        recordedOwners.clear();
+    }
+    replacedCall = platform::win32::ReplaceShellExecute(&RecordShellStart);
+}
+
+ShellStartRecorder::~ShellStartRecorder()
+{
+    platform::win32::ReplaceShellExecute(replacedCall);
+}
+
+std::vector<void*> ShellStartRecorder::Owners() const
+{
+    const std::lock_guard lock(recordedMutex);
+    return recordedOwners;
 }
 
 } // namespace quorw::install::test::windows

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "platform/Platform.h"
+
+#include <cstddef>
+#include <functional>
+#include <span>
+#include <string_view>
+
+namespace quorw::install {
+
+// Files the updater keeps for itself (journal, installed versions) and the
+// report file it carries over are replaced the way a package is: a temporary
+// file beside the target, flushed to the disk, then renamed over it, so a
+// kill at any moment leaves the old file or the new one, whole.
+
+// Writes `bytes` to `file` that way. Throws platform::PlatformError.
+void WriteFileAtomically(const platform::Path& file, std::span<const std::byte> bytes);
+void WriteFileAtomically(const platform::Path& file, std::string_view text);
+
+// Copies `from` over `to` that way; `beforeRename` runs once the copy is on
+// the disk and before it takes its place. Throws platform::PlatformError.
+void CopyFileAtomically(const platform::Path& from, const platform::Path& to,
+                        const std::function<void()>& beforeRename = {});
+
+} // namespace quorw::install

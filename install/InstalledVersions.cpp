@@ -1,0 +1,117 @@
+#include "InstalledVersions.h"
+
+#include "DurableFiles.h"
+
+#include <algorithm>
+#include <array>
+#include <regex>
+
+namespace quorw::install {
+
+namespace {
+
+constexpr std::string_view kHeader = "UpdateQUORw installed versions 1";
+constexpr std::string_view kEnd = "end";
+constexpr std::size_t kLargestFile = 1 << 20;
+
+platform::Path FileIn(const platform::Path& programDirectory)
+{
+    return programDirectory / std::string(kInstalledVersionsFileName);
+}
+
+std::optional<std::string> ReadSmallFile(const platform::Path& file)
+{
+    std::string text;
+    try {
+        const auto input = platform::InputFile::Open(file);
+        std::array<std::byte, 4096> buffer;
+        while (const std::size_t got = input->Read(buffer)) {
+            text.append(reinterpret_cast<const char*>(buffer.data()), got);
+            if (text.size() > kLargestFile)
+                return std::nullopt;
+        }
+    } catch (const platform::PlatformError&) {
+        return std::nullopt;
+    }
+    return text;
+}
+
+// One line: key, time, digest, separated by tabs.
+std::optional<InstalledVersion> ParseLine(const std::string& line)
+{
+    static const std::regex shape(
+        R"(([!-~]+)\t(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{6})\t((?:[0-9a-f]{64})?))");
+    std::smatch parts;
+    if (!std::regex_match(line, parts, shape))
+        return std::nullopt;
+    return InstalledVersion{{parts[1].str(), parts[2].str()}, parts[3].str()};
+}
+
+} // namespace
+
+InstalledVersions InstalledVersions::Load(const platform::Path& programDirectory)
+{
+    InstalledVersions loaded;
+    const std::optional<std::string> text = ReadSmallFile(FileIn(programDirectory));
+    if (!text)
+        return loaded;
+    std::vector<std::string> lines;
+    for (std::size_t start = 0; start < text->size();) {
+        const std::size_t end = text->find('\n', start);
+        if (end == std::string::npos)
+            return {}; // cut short
+        lines.push_back(text->substr(start, end - start));
+        start = end + 1;
+    }
+    if (lines.size() < 2 || lines.front() != kHeader || lines.back() != kEnd)
+        return {};
+    for (std::size_t i = 1; i + 1 < lines.size(); ++i) {
+        std::optional<InstalledVersion> installed = ParseLine(lines[i]);
+        if (!installed || loaded.Find(installed->version.key))
+            return {};
+        loaded.versions_.push_back(std::move(*installed));
+    }
+    return loaded;
+}
+
+const InstalledVersion* InstalledVersions::Find(std::string_view key) const
+{
+    const auto found = std::ranges::find(versions_, key, [](const InstalledVersion& v) {
+        return std::string_view(v.version.key);
+    });
+    return found == versions_.end() ? nullptr : &*found;
+}
+
+void InstalledVersions::Set(InstalledVersion installed)
+{
+    const auto found = std::ranges::find(versions_, installed.version.key, [](const InstalledVersion& v) {
+        return v.version.key;
+    });
+    if (found != versions_.end())
+        *found = std::move(installed);
+    else
+        versions_.push_back(std::move(installed));
+}
+
+void InstalledVersions::Save(const platform::Path& programDirectory) const
+{
+    std::string text = std::string(kHeader) + "\n";
+    for (const InstalledVersion& installed : versions_) {
+        const std::string line =
+            installed.version.key + "\t" + installed.version.time + "\t" + installed.sha256Hex;
+        if (!ParseLine(line))
+            throw platform::PlatformError("installed versions: cannot record \"" + line + "\"");
+        text += line + "\n";
+    }
+    text += std::string(kEnd) + "\n";
+    WriteFileAtomically(FileIn(programDirectory), text);
+}
+
+void RecordInstalledVersion(const platform::Path& programDirectory, InstalledVersion installed)
+{
+    InstalledVersions versions = InstalledVersions::Load(programDirectory);
+    versions.Set(std::move(installed));
+    versions.Save(programDirectory);
+}
+
+} // namespace quorw::install

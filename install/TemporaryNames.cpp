@@ -1,0 +1,37 @@
+#include "TemporaryNames.h"
+
+#include <algorithm>
+
+namespace quorw::install {
+
+namespace {
+
+constexpr std::string_view kMarker = ".~UpdateQUORw-";
+constexpr std::string_view kEnding = ".tmp";
+constexpr std::size_t kHexDigits = 16;
+
+bool IsLowerHex(char c)
+{
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+}
+
+} // namespace
+
+std::string TemporaryNamePrefix(std::string_view stem)
+{
+    return "." + std::string(stem) + std::string(kMarker);
+}
+
+bool IsTemporaryName(std::string_view name)
+{
+    const std::size_t fixed = kMarker.size() + kHexDigits + kEnding.size();
+    // A dot and a stem of at least one character come first.
+    if (name.size() < 2 + fixed || name.front() != '.' || !name.ends_with(kEnding))
+        return false;
+    name.remove_suffix(kEnding.size());
+    const std::string_view digits = name.substr(name.size() - kHexDigits);
+    name.remove_suffix(kHexDigits);
+    return name.ends_with(kMarker) && std::ranges::all_of(digits, IsLowerHex);
+}
+
+} // namespace quorw::install
