@@ -163,6 +163,8 @@ int RunInstalls(const CommandLineRequest& request, ConsoleOutput& console)
     }
 
     const VersionInstaller installer(settings.catalogue, settings.publicKeys);
+    // From here a stop waits for the package in hand; before, it ends the process.
+    CatchStopSignals();
     ConsoleInstallHost host(console, StopRequested);
     int exitCode = kExitDone;
     std::size_t done = 0;
@@ -223,7 +225,6 @@ int RunCommandLine(int argc, char* argv[], const char* version)
     // The executable's folder (where the settings are) comes from Qt; no
     // window and no display are needed.
     QCoreApplication application(argc, argv);
-    CatchStopSignals();
     ConsoleOutput commandConsole(stdout, stderr, !request.quiet && ConsoleOutput::IsTerminal(stderr));
     try {
         if (request.command == Command::List || request.command == Command::History)

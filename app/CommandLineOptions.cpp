@@ -189,8 +189,8 @@ Output:
 
 Exit codes:
   0  everything done, or nothing to do
-  1  at least one package failed or was refused (or the output could not
-     be written)
+  1  at least one package failed or was refused (also: the program
+     directory could not be locked, or the output could not be written)
   2  wrong usage: unknown option, missing argument
   3  the catalogue cannot be reached as configured: unreachable, login
      refused, or UpdateQUORw.ini unusable

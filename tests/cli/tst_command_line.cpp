@@ -589,7 +589,8 @@ private slots:
         QUORW_REQUIRE_PG();
         PgTestDatabase db;
         db.insert(QStringLiteral("dll_quor"), QStringLiteral("2017-05-01 09:00:00"), std::nullopt,
-                  "#!/bin/sh\necho > started\ni=0\nwhile [ ! -e go ] && [ $i -lt 600 ]; do sleep 0.05; i=$((i+1)); done\n");
+                  "#!/bin/sh\necho > started\ni=0\nwhile [ ! -e go ] && [ $i -lt 600 ]; do sleep 0.05; i=$((i+1)); done\n"
+                  "echo > ended\n");
         db.insert(QStringLiteral("pg_dump"), QStringLiteral("2017-05-02 09:00:00"), std::nullopt, "pg_dump new");
         ProgramFolder folder(settingsText(db.settings()));
         folder.write(QStringLiteral("pg_dump.exe"), "pg_dump old");
@@ -608,6 +609,22 @@ private slots:
         QCOMPARE(out.count(u'\n'), 1);
         QVERIFY(QString::fromUtf8(process.readAllStandardError()).contains(QStringLiteral("stopped; 1 package(s) not installed")));
         QCOMPARE(folder.read(QStringLiteral("pg_dump.exe")), QByteArray("pg_dump old"));
+
+        // The next command completes the interrupted install and says so on
+        // standard error; the package, never recorded as installed, is
+        // installed again with the rest.
+        QVERIFY(folder.exists(QStringLiteral("UpdateQUORw.journal")));
+        QVERIFY(appears(folder, QStringLiteral("ended")));
+        const Run next = folder.run({QStringLiteral("--update")});
+        QCOMPARE_RUN(next, 0);
+        QVERIFY2(next.err.startsWith(QStringLiteral("Instalarea pachetului dll_quor a fost intrerupta."))
+                     && next.err.count(u'\n') == 1,
+                 qPrintable(next.err));
+        const QStringList lines = next.out.split(u'\n', Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), 2);
+        QVERIFY2(lines[0].startsWith(QStringLiteral("installed dll_quor 2017-05-01T09:00:00.000000 (")), qPrintable(next.out));
+        QCOMPARE(lines[1], QStringLiteral("installed pg_dump 2017-05-02T09:00:00.000000 (11 bytes)"));
+        QVERIFY(!folder.exists(QStringLiteral("UpdateQUORw.journal")));
     }
 };
 
