@@ -153,11 +153,11 @@ int RunInstalls(const CommandLineRequest& request, ConsoleOutput& console)
         return Finish(console, kExitDone);
     }
     if (request.dryRun) {
-        for (const PlannedInstall& install : planned) {
+        for (const PlannedInstall& next : planned) {
             const std::string installed =
-                install.installed ? "installed " + IsoVersionTime(*install.installed) : "installed version unknown";
-            console.line(SingleLine("would install " + install.version.key.toStdString() + " "
-                                    + IsoVersionTime(install.version.versionTime()) + " (" + installed + ")"));
+                next.installed ? "installed " + IsoVersionTime(*next.installed) : "installed version unknown";
+            console.line(SingleLine("would install " + next.version.key.toStdString() + " "
+                                    + IsoVersionTime(next.version.versionTime()) + " (" + installed + ")"));
         }
         return Finish(console, kExitDone);
     }
@@ -168,20 +168,20 @@ int RunInstalls(const CommandLineRequest& request, ConsoleOutput& console)
     ConsoleInstallHost host(console, StopRequested);
     int exitCode = kExitDone;
     std::size_t done = 0;
-    for (const PlannedInstall& install : planned) {
+    for (const PlannedInstall& next : planned) {
         if (StopRequested())
             break;
-        const std::string key = install.version.key.toStdString();
+        const std::string key = next.version.key.toStdString();
         host.BeginPackage(key);
         const install::InstallResult result =
-            installer.install(install.version.key, install.version.dataVer, install::RunMode::SelectAll, host);
+            installer.install(next.version.key, next.version.dataVer, install::RunMode::SelectAll, host);
         const std::vector<std::string> messages = host.TakeMessages();
         console.clearProgress();
         const bool failure = IsFailure(result.status);
         if (failure)
             exitCode = kExitNotAllInstalled;
         if (failure || !request.quiet)
-            console.line(InstallOutcomeLine(key, install.version.versionTime(), result, messages));
+            console.line(InstallOutcomeLine(key, next.version.versionTime(), result, messages));
         ++done;
     }
     if (done < planned.size()) {
