@@ -92,7 +92,7 @@ int RunListing(const CommandLineRequest& request, ConsoleOutput& console)
 
 // Before anything of the folder changes: this process's own, and whatever a
 // killed install left completed, as the window does at its start.
-install::ProgramDirectoryClaim ClaimProgramDirectory(ConsoleOutput& console)
+install::ProgramDirectoryClaim ClaimForInstalls(ConsoleOutput& console)
 {
     ConsoleInstallHost host(console, nullptr);
     install::ProgramDirectoryClaim claim = install::ProgramDirectoryClaim::Take(host);
@@ -135,7 +135,7 @@ int RunInstalls(const CommandLineRequest& request, ConsoleOutput& console)
     // A dry run reads and changes nothing, not even the lock file.
     std::optional<install::ProgramDirectoryClaim> claim;
     if (!request.dryRun)
-        claim = ClaimProgramDirectory(console);
+        claim = ClaimForInstalls(console);
 
     const catalogue::UpdaterSettings settings = ReadSettings();
     std::vector<PlannedInstall> planned;
