@@ -1,0 +1,46 @@
+#include "CatalogueListing.h"
+
+#include "CatalogueQueries.h"
+#include "PackageVersion.h"
+#include "PgQuery.h"
+
+namespace quorw::app {
+
+namespace {
+
+std::vector<ListedVersion> ReadRows(catalogue::PgQuery& query)
+{
+    query.open();
+    const catalogue::PgField aplicatie(query, QStringLiteral("aplicatie"));
+    const catalogue::PgField dataVer(query, QStringLiteral("data_ver"));
+    std::vector<ListedVersion> rows;
+    rows.reserve(std::size_t(query.recordCount()));
+    for (query.first(); !query.eof(); query.next())
+        rows.push_back({aplicatie.asString(), dataVer.asTimestamp()});
+    query.close();
+    return rows;
+}
+
+} // namespace
+
+std::string ListedVersion::versionTime() const
+{
+    return install::CanonicalVersionTime(dataVer.serverText);
+}
+
+std::vector<ListedVersion> ReadLatestVersions(catalogue::PgConnection& connection)
+{
+    catalogue::PgQuery query(connection);
+    query.setSql(catalogue::kLatestVersionsSql);
+    return ReadRows(query);
+}
+
+std::vector<ListedVersion> ReadHistory(catalogue::PgConnection& connection, const QString& key)
+{
+    catalogue::PgQuery query(connection);
+    query.setSql(catalogue::kHistorySql);
+    query.setParam(QStringLiteral("p_aplicatie"), key);
+    return ReadRows(query);
+}
+
+} // namespace quorw::app

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "ConsoleOutput.h"
+#include "InstallHost.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace quorw::app {
+
+// The install core's view of the command line: nothing modal. The messages
+// the window would show are kept for the install's one line of output;
+// progress goes to the console's progress line; the install stops when
+// `stopRequested` says so.
+class ConsoleInstallHost final : public install::InstallHost {
+public:
+    ConsoleInstallHost(ConsoleOutput& console, std::function<bool()> stopRequested);
+
+    // The package that progress is shown for from now on.
+    void BeginPackage(std::string key);
+    // The messages given since the last call, in order.
+    std::vector<std::string> TakeMessages();
+
+    void ShowMessage(const std::string& utf8Text) override;
+    // The core's waits pause by themselves; there are no events to handle.
+    void ProcessEvents() override {}
+    bool Terminated() const override;
+    void Progress(std::uint64_t received, std::uint64_t total) override;
+    void StepDone(install::InstallStep step) override;
+
+private:
+    ConsoleOutput& console_;
+    std::function<bool()> stopRequested_;
+    std::string key_;
+    std::vector<std::string> messages_;
+};
+
+} // namespace quorw::app

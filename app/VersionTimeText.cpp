@@ -1,0 +1,36 @@
+#include "VersionTimeText.h"
+
+#include <chrono>
+#include <regex>
+
+namespace quorw::app {
+
+std::optional<std::string> VersionTimeFromUserText(std::string_view text)
+{
+    static const std::regex shape(
+        R"((\d{4})-(\d\d)-(\d\d)[ T](\d\d):(\d\d):(\d\d)(?:\.(\d{1,6}))?)");
+    const std::string input(text);
+    std::smatch parts;
+    if (!std::regex_match(input, parts, shape))
+        return std::nullopt;
+    const auto number = [&](int index) { return std::stoi(parts[index].str()); };
+    const std::chrono::year_month_day date{std::chrono::year(number(1)),
+                                           std::chrono::month(unsigned(number(2))),
+                                           std::chrono::day(unsigned(number(3)))};
+    if (!date.ok() || number(4) > 23 || number(5) > 59 || number(6) > 59)
+        return std::nullopt;
+    std::string fraction = parts[7].str();
+    fraction.resize(6, '0');
+    return parts[1].str() + "-" + parts[2].str() + "-" + parts[3].str() + " " + parts[4].str() + ":"
+         + parts[5].str() + ":" + parts[6].str() + "." + fraction;
+}
+
+std::string IsoVersionTime(std::string_view versionTime)
+{
+    std::string text(versionTime);
+    if (text.size() > 10 && text[10] == ' ')
+        text[10] = 'T';
+    return text;
+}
+
+} // namespace quorw::app
