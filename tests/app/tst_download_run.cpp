@@ -21,6 +21,9 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
@@ -148,7 +151,11 @@ private slots:
     void inputIsHeldBackDuringARun_data();
     void inputIsHeldBackDuringARun();
     void packageStartsUnderTheWindow();
+    void progressFollowsTheBytes_data();
+    void progressFollowsTheBytes();
     void closingDuringSelectAllFinishesThePackageInHand();
+    void closingDuringAFetchStopsIt_data();
+    void closingDuringAFetchStopsIt();
     void closingDuringAPackageWaitEndsTheWait();
 };
 
@@ -634,6 +641,104 @@ void DownloadRunTest::packageStartsUnderTheWindow()
     QCOMPARE(w.form->installHost(), nullptr);
 }
 
+void DownloadRunTest::progressFollowsTheBytes_data()
+{
+    QTest::addColumn<bool>("selectAll");
+    QTest::newRow("single row: 0 to 100") << false;
+    QTest::newRow("select all: the row's third of the bar") << true;
+}
+
+// The middle package is large, and its connection is cut once some of it has
+// arrived: while the download waits to reconnect the bar must stand where its
+// bytes put it, then go on to the end of the row's share.
+void DownloadRunTest::progressFollowsTheBytes()
+{
+    QUORW_REQUIRE_PG();
+    QFETCH(bool, selectAll);
+    const QByteArray large = largePackage();
+    DownloadWindowSetup setup;
+    setup.download.sliceBytes = 256 << 10;
+    setup.download.reconnectPauses = {std::chrono::milliseconds(400)};
+    DownloadWindow w({{QStringLiteral("Customers"), QStringLiteral("2017-01-01 10:00:00"), "customers"},
+                      {QStringLiteral("Ledger"), QStringLiteral("2017-03-08 10:15:30"), large},
+                      {QStringLiteral("Treasury"), QStringLiteral("2017-02-27 15:48:20"), "treasury"}},
+                     setup);
+    w.programDirectory.write(QStringLiteral("Ledger.exe"), "old build");
+    if (selectAll)
+        w.tickSelectAll();
+    else
+        w.selectRow(QStringLiteral("Ledger"));
+    app::PositionProgressBar* bar = w.form->cxProgressBar1;
+    QObject::connect(bar, &QProgressBar::valueChanged, w.form.get(),
+                     [&](int value) { w.seams.log << QStringLiteral("bar:%1").arg(value); });
+    QAccessibleInterface* accessibleBar = QAccessible::queryAccessibleInterface(bar);
+    QVERIFY(accessibleBar && accessibleBar->valueInterface());
+
+    // At each turn of the event loop while Ledger is in hand: the bar, and
+    // the bytes of Ledger that are on disk.
+    struct Seen {
+        double position;
+        qint64 onDisk;
+    };
+    QList<Seen> seen;
+    QList<double> positions;
+    bool cut = false;
+    bool accessibleFollows = true;
+    const QString ledgerInHand = QStringLiteral("Se face download la: Ledger");
+    w.seams.onPump = [&] {
+        positions << bar->position();
+        accessibleFollows = accessibleFollows
+                            && accessibleBar->valueInterface()->currentValue().toInt() == bar->value();
+        if (w.form->StatusBar1->currentMessage() != ledgerInHand)
+            return;
+        qint64 onDisk = w.programDirectory.temporaryFileSize(QStringLiteral("Ledger.exe"));
+        if (onDisk < 0)
+            onDisk = QFileInfo(w.programDirectory.path(QStringLiteral("Ledger.exe"))).size() == large.size()
+                         ? large.size() : 0;
+        seen << Seen{bar->position(), onDisk};
+        if (!cut && onDisk > 0 && onDisk < large.size()) {
+            const int download = w.downloadBackend();
+            QVERIFY(download != 0);
+            cut = PgTestDatabase::terminateBackend(download);
+        }
+    };
+
+    w.pressDownload();
+
+    QVERIFY(cut);
+    QCOMPARE(w.seams.errors, QStringList());
+    QCOMPARE(w.seams.messages, QStringList{kCompletion});
+    QVERIFY(w.programDirectory.read(QStringLiteral("Ledger.exe")) == large);
+    QVERIFY(accessibleFollows);
+    const double from = selectAll ? 100.0 / 3 : 0.0;
+    const double to = selectAll ? 200.0 / 3 : 100.0;
+    QVERIFY(!positions.isEmpty());
+    QCOMPARE(positions.front(), 0.0);
+    for (qsizetype i = 1; i < positions.size(); ++i)
+        QVERIFY2(positions[i] >= positions[i - 1], qPrintable(QStringLiteral("%1 after %2").arg(positions[i]).arg(positions[i - 1])));
+    // Within its share, never ahead of what has arrived, and standing
+    // somewhere in between while the download waits.
+    bool between = false;
+    for (const Seen& s : std::as_const(seen)) {
+        const double byBytes = from + (to - from) * double(s.onDisk) / double(large.size());
+        QVERIFY2(s.position >= from - 1e-9 && s.position <= byBytes + 1e-9,
+                 qPrintable(QStringLiteral("bar %1 with %2 bytes on disk").arg(s.position).arg(s.onDisk)));
+        between = between || (s.position > from + 1e-9 && s.position < to - 1e-9);
+    }
+    QVERIFY(between);
+    if (selectAll) {
+        QCOMPARE(bar->value(), 100);
+        QCOMPARE(w.seams.log.back(), QStringLiteral("cursor:default"));
+    } else {
+        // 100 before the completion message, 0 after it.
+        const qsizetype full = w.seams.log.indexOf(QStringLiteral("bar:100"));
+        const qsizetype done = w.seams.log.indexOf(QStringLiteral("message:") + kCompletion);
+        QVERIFY2(full >= 0 && done > full, qPrintable(w.seams.log.join('|')));
+        QCOMPARE(w.seams.log.indexOf(QStringLiteral("bar:0"), done) > done, true);
+        QCOMPARE(bar->value(), 0);
+    }
+}
+
 void DownloadRunTest::closingDuringSelectAllFinishesThePackageInHand()
 {
     QUORW_REQUIRE_PG();
@@ -660,6 +765,60 @@ void DownloadRunTest::closingDuringSelectAllFinishesThePackageInHand()
     QCOMPARE(w.seams.errors, QStringList());
     QCOMPARE(w.seams.log.back(), QStringLiteral("cursor:default"));
     QTRY_VERIFY(!w.form->isVisible());
+}
+
+void DownloadRunTest::closingDuringAFetchStopsIt_data()
+{
+    QTest::addColumn<bool>("selectAll");
+    QTest::newRow("single row") << false;
+    QTest::newRow("select all: no further row starts") << true;
+}
+
+void DownloadRunTest::closingDuringAFetchStopsIt()
+{
+    QUORW_REQUIRE_PG();
+    QFETCH(bool, selectAll);
+    DownloadWindowSetup setup;
+    setup.download.sliceBytes = 256 << 10;
+    DownloadWindow w({{QStringLiteral("Customers"), QStringLiteral("2017-01-01 10:00:00"), largePackage()},
+                      {QStringLiteral("Ledger"), QStringLiteral("2017-03-08 10:15:30"), "ledger"},
+                      {QStringLiteral("Treasury"), QStringLiteral("2017-02-27 15:48:20"), "treasury"}},
+                     setup);
+    w.programDirectory.write(QStringLiteral("Customers.exe"), "old build");
+    if (selectAll)
+        w.tickSelectAll();
+    else
+        w.selectRow(QStringLiteral("Customers"));
+    bool closeRequested = false;
+    bool closedAtOnce = true;
+    w.seams.onPump = [&] {
+        if (!closeRequested && w.programDirectory.temporaryFileSize(QStringLiteral("Customers.exe")) > 0
+            && w.downloadBackend() != 0) {
+            closeRequested = true;
+            closedAtOnce = w.form->close();
+        }
+    };
+
+    w.pressDownload();
+
+    QVERIFY(closeRequested);
+    QVERIFY(!closedAtOnce);
+    QCOMPARE(w.programDirectory.read(QStringLiteral("Customers.exe")), QByteArray("old build"));
+    QCOMPARE(w.programDirectory.temporaryFiles(), QStringList());
+    QVERIFY(!w.programDirectory.exists(QStringLiteral("Ledger.exe")));
+    QVERIFY(!w.programDirectory.exists(QStringLiteral("Treasury.exe")));
+    QCOMPARE(w.seams.messages, QStringList());
+    QCOMPARE(w.seams.errors, QStringList());
+    // It stopped where it was, not after fetching the rest.
+    const QList<QByteArray> logLines = w.programDirectory.read(QStringLiteral("UpdateQUORw.log")).split('\n');
+    QCOMPARE(logLines.size(), 2);
+    const QJsonObject logged = QJsonDocument::fromJson(logLines[0]).object();
+    QCOMPARE(logged.value("aplicatie").toString(), QStringLiteral("Customers"));
+    QCOMPARE(logged.value("result").toString(), QStringLiteral("failed"));
+    QVERIFY2(logged.value("bytes").toDouble() < largePackage().size(), logLines[0].constData());
+    QCOMPARE(w.seams.log.back(), QStringLiteral("cursor:default"));
+    QTRY_VERIFY(!w.form->isVisible());
+    QVERIFY(!w.form->PgQDownload);
 }
 
 void DownloadRunTest::closingDuringAPackageWaitEndsTheWait()
