@@ -121,7 +121,7 @@ void TForm1::SelectAllRun(double progressStep, install::InstallHost& host)
         cxProgressBar1->setPosition(progressPosition);
         cxProgressBar1->repaint();
         seams_.events.processMessages();
-        // The user closed the window: the package in hand is done, no other starts.
+        // The user closed the window: no further row starts.
         if (closeRequested_)
             return;
         PgQVer.next();
