@@ -3,6 +3,7 @@
 #include "WindowColours.h"
 
 #include <QPainter>
+#include <QPen>
 #include <QPolygon>
 
 namespace quorw::app {
@@ -30,18 +31,26 @@ void RowIndicatorHeader::setMarkedRow(int row)
 
 void RowIndicatorHeader::paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const
 {
+    const bool installed = model() && model()->headerData(logicalIndex, Qt::Vertical, kInstalledRole).toBool();
+    const bool current = logicalIndex == markedRow_;
     painter->save();
-    painter->fillRect(rect, grid_style::kRowIndicator);
+    painter->fillRect(rect, installed ? grid_style::kInstalledMark : grid_style::kRowIndicator);
     painter->setPen(grid_style::kRowIndicator.darker(150));
     painter->drawLine(rect.topRight(), rect.bottomRight());
     painter->drawLine(rect.bottomLeft(), rect.bottomRight());
-    if (logicalIndex == markedRow_) {
-        const QPoint c = rect.center();
-        painter->setRenderHint(QPainter::Antialiasing);
+    painter->setRenderHint(QPainter::Antialiasing);
+    const QPoint c = rect.center();
+    const QColor markColour = installed ? grid_style::kInstalledMarkText : grid_style::kText;
+    if (current) {
         painter->setPen(Qt::NoPen);
-        painter->setBrush(Qt::black);
+        painter->setBrush(markColour);
         painter->drawPolygon(QPolygon({QPoint(c.x() - 2, c.y() - 4), QPoint(c.x() + 2, c.y()),
                                        QPoint(c.x() - 2, c.y() + 4)}));
+    } else if (installed) {
+        painter->setPen(QPen(markColour, 1.6));
+        painter->setBrush(Qt::NoBrush);
+        painter->drawPolyline(QPolygon({QPoint(c.x() - 3, c.y()), QPoint(c.x() - 1, c.y() + 3),
+                                        QPoint(c.x() + 3, c.y() - 3)}));
     }
     painter->restore();
 }

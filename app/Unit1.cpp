@@ -88,8 +88,9 @@ TForm1::TForm1(UiSeams seams, SettingsSource settings, QWidget* parent)
     resize(kClientWidth, kClientHeight);
 
     PgQVer.setSql(catalogue::kInitialListingSql);
-    PgQDownload.setSql(catalogue::kDownloadSql);
     PgQInfo_Ver.setSql(catalogue::kNotesSql);
+    // A NAT or VPN that forgot an idle session costs the user nothing.
+    PgConnQuor_Gen.setReconnectDroppedReads(true);
 
     createControls();
     setTabOrder();
@@ -111,7 +112,12 @@ TForm1::~TForm1()
 
 TForm1::SettingsSource TForm1::iniFileSettings()
 {
-    return [] { return catalogue::CatalogueSettings::fromIniFile(catalogue::defaultSettingsFilePath()); };
+    return [] { return catalogue::UpdaterSettings::fromIniFile(catalogue::defaultSettingsFilePath()); };
+}
+
+void TForm1::setDownloadOptions(catalogue::PackageDownloadOptions options)
+{
+    downloadOptions_ = std::move(options);
 }
 
 void TForm1::createControls()
@@ -395,7 +401,8 @@ void TForm1::FormShow(QObject* /*Sender*/)
     if (PgConnQuor_Gen.connected())
         PgConnQuor_Gen.disconnect();
     try {
-        PgConnQuor_Gen.setSettings(settings_());
+        startSettings_ = settings_();
+        PgConnQuor_Gen.setSettings(startSettings_.catalogue);
         PgConnQuor_Gen.connect();
     } catch (const std::exception& error) {
         seams_.messages.showMessage(QString::fromUtf8(error.what()).trimmed());

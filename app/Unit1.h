@@ -1,16 +1,20 @@
 #pragma once
 
-#include "CatalogueSettings.h"
 #include "ErrorReport.h"
 #include "FontStyles.h"
 #include "ListingModel.h"
+#include "PackageDownload.h"
 #include "PgConnection.h"
 #include "PgQuery.h"
+#include "SettingsSource.h"
 #include "UiSeams.h"
+#include "UpdaterSettings.h"
+#include "VersionInstaller.h"
 
 #include <QWidget>
 
-#include <functional>
+#include <cstdint>
+#include <optional>
 
 class QCheckBox;
 class QGroupBox;
@@ -39,7 +43,7 @@ class VersionsGrid;
 class TForm1 : public QWidget {
     Q_OBJECT
 public:
-    using SettingsSource = std::function<quorw::catalogue::CatalogueSettings()>;
+    using SettingsSource = quorw::app::SettingsSource;
 
     // The real seams and UpdateQUORw.ini beside the executable.
     explicit TForm1(QWidget* parent = nullptr);
@@ -54,6 +58,10 @@ public:
     int startExitCode() const { return startFailed_ ? 1 : 0; }
 
     const quorw::app::UiSeams& seams() const { return seams_; }
+
+    // How a package is fetched: slice size and reconnects. The defaults suit
+    // a catalogue reached over the internet.
+    void setDownloadOptions(quorw::catalogue::PackageDownloadOptions options);
 
     // The one way an event handler runs: inside the generic error report, and
     // never while a download run is in progress, whichever way the user's
@@ -151,10 +159,9 @@ public:
     static constexpr int cxGrid1DBTableView1data_ver = quorw::catalogue::ListingModel::DataVer;
 
     QPushButton* cxButton1 = nullptr;
-    quorw::catalogue::PgQuery PgQDownload{PgConnQuor_Gen, quorw::catalogue::ResultFormat::Binary};
-    quorw::catalogue::PgField PgQDownloadaplicatie{PgQDownload, QStringLiteral("aplicatie")};
-    quorw::catalogue::PgField PgQDownloaddata_ver{PgQDownload, QStringLiteral("data_ver")};
-    quorw::catalogue::PgField PgQDownloadver{PgQDownload, QStringLiteral("ver")};
+    // The download of the run in progress, on a connection of its own, with
+    // the settings and keys the window started with; none between runs.
+    std::optional<quorw::app::VersionInstaller> PgQDownload;
     QPushButton* cxButton2 = nullptr;
     quorw::app::PositionProgressBar* cxProgressBar1 = nullptr;
     QLabel* Image1 = nullptr;
@@ -191,14 +198,17 @@ private:
     void SelectAllRun(double progressStep, quorw::install::InstallHost& host);
     void SingleRowRun(quorw::install::InstallHost& host);
     QString PrepareDownloadOfCurrentRow();
-    void OpenDownloadQuery(quorw::install::InstallHost& host);
     void InstallPackage(const QString& key, quorw::install::RunMode mode,
                         quorw::install::InstallHost& host);
+    void ShowDownloadProgress(std::uint64_t received, std::uint64_t total);
 
     quorw::app::UiSeams seams_;
     quorw::app::ErrorReport errorReport_;
     quorw::app::SelectorEntry* selectorEntry_ = nullptr;
     SettingsSource settings_;
+    // What the settings said when the window was shown; every run uses them.
+    quorw::catalogue::UpdaterSettings startSettings_;
+    quorw::catalogue::PackageDownloadOptions downloadOptions_;
     bool shown_ = false;
     bool startFailed_ = false;
     bool downloadRunning_ = false;
@@ -207,4 +217,7 @@ private:
     // meanwhile is held back like any other input.
     QRadioButton* checkedSelectorAtRunStart_ = nullptr;
     bool closeRequested_ = false;
+    // The part of the bar the package in hand fills as its bytes arrive.
+    double progressFrom_ = 0.0;
+    double progressSpan_ = 100.0;
 };

@@ -1,12 +1,11 @@
 #include "Unit1.h"
 
+#include "GridListingModel.h"
 #include "InputHoldBack.h"
 #include "PositionProgressBar.h"
 #include "WindowInstallHost.h"
 
-#include "BackgroundWork.h"
 #include "InstallPackage.h"
-#include "MemoryPackageSource.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -16,6 +15,7 @@
 #include <QStatusBar>
 #include <QTimer>
 
+#include <algorithm>
 #include <optional>
 
 using namespace quorw::app;
@@ -35,17 +35,11 @@ QString completionMessage()
                              static_cast<qsizetype>(install::kCompletionMessage.size()));
 }
 
-QString vanishedVersionMessage(const QString& key, const catalogue::Timestamp& version)
-{
-    return QStringLiteral("Versiunea ") + key + QStringLiteral(" din ") + version.displayText()
-           + QStringLiteral(" nu mai exista in catalog!");
-}
-
 // One download run from its first step to its last. However the run ends,
 // normally or by an error that goes on to the error report, it leaves the
-// window usable: the download query closed, the status text cleared, the
-// user's input let through again, and a close the user asked for meanwhile
-// carried out once the handler has returned.
+// window usable: the download gone, the status text cleared, the user's
+// input let through again, and a close the user asked for meanwhile carried
+// out once the handler has returned.
 class DownloadRunState {
 public:
     DownloadRunState(TForm1& form, bool& running, bool& closeRequested)
@@ -57,7 +51,7 @@ public:
 
     ~DownloadRunState()
     {
-        form_.PgQDownload.close();
+        form_.PgQDownload.reset();
         form_.StatusBar1->clearMessage();
         holdBack_.reset();
         running_ = false;
@@ -93,9 +87,12 @@ void TForm1::cxButton1Click(QObject* /*Sender*/)
     checkedSelectorAtRunStart_ = checkedSelectorButton();
     {
         DownloadRunState run(*this, downloadRunning_, closeRequested_);
+        PgQDownload.emplace(startSettings_.catalogue, startSettings_.publicKeys, downloadOptions_);
         // On Windows the handle owns the shell's prompts for a started package.
-        WindowInstallHost host(seams_, [this] { return closeRequested_; },
-                               reinterpret_cast<void*>(winId()));
+        // A close asked for during a fetch stops it after the slice in hand.
+        WindowInstallHost host(
+            seams_, [this] { return closeRequested_; }, reinterpret_cast<void*>(winId()),
+            [this](std::uint64_t received, std::uint64_t total) { ShowDownloadProgress(received, total); });
         const QScopedValueRollback<install::InstallHost*> hostOfTheRun(installHost_, &host);
         if (CheckBox1->isChecked())
             SelectAllRun(progressStep, host);
@@ -116,15 +113,15 @@ void TForm1::SelectAllRun(double progressStep, install::InstallHost& host)
         cxProgressBar1->repaint();
         seams_.events.processMessages();
         const QString key = PrepareDownloadOfCurrentRow();
-        OpenDownloadQuery(host);
+        progressFrom_ = progressPosition;
+        progressSpan_ = progressStep;
         InstallPackage(key, install::RunMode::SelectAll, host);
         StatusBar1->clearMessage();
         progressPosition += progressStep;
         cxProgressBar1->setPosition(progressPosition);
         cxProgressBar1->repaint();
-        PgQDownload.close();
         seams_.events.processMessages();
-        // The user closed the window: the package in hand is done, no other starts.
+        // The user closed the window: no further row starts.
         if (closeRequested_)
             return;
         PgQVer.next();
@@ -150,57 +147,43 @@ void TForm1::SingleRowRun(install::InstallHost& host)
         return;
     }
     const QString key = PrepareDownloadOfCurrentRow();
-    // The first pass fetches with the bar at 0; the others only move the bar.
-    for (int i = 0; i <= 100; ++i) {
-        cxProgressBar1->setPosition(i);
-        cxProgressBar1->repaint();
-        OpenDownloadQuery(host);
-        // A hundred repaints in a row would hold the window still for longer
-        // than the eye forgives; input stays held back meanwhile.
-        if (i % 20 == 0)
-            seams_.events.processMessages();
-    }
+    // The bar follows the package's bytes from 0 to 100.
+    progressFrom_ = 0.0;
+    progressSpan_ = 100.0;
+    cxProgressBar1->setPosition(0);
+    cxProgressBar1->repaint();
     InstallPackage(key, install::RunMode::SingleRow, host);
     StatusBar1->clearMessage();
     cxProgressBar1->setPosition(0);
     cxProgressBar1->repaint();
-    PgQDownload.close();
 }
 
 QString TForm1::PrepareDownloadOfCurrentRow()
 {
-    if (PgQDownload.active())
-        PgQDownload.close();
     const QString key = PgQVeraplicatie.asString();
-    PgQDownload.setParam(QStringLiteral("aplicatie"), key);
-    PgQDownload.setParam(QStringLiteral("data_ver"), PgQVerdata_ver.asTimestamp());
     StatusBar1->showMessage(kDownloadStatusPrefix + key);
     StatusBar1->repaint();
     return key;
 }
 
-// A package can be large: it is fetched on a thread of its own while the
-// window goes on painting. The connection is that thread's alone meanwhile,
-// since the user's input is held back for the whole run.
-void TForm1::OpenDownloadQuery(install::InstallHost& host)
-{
-    if (PgQDownload.active())
-        return;
-    install::RunWhileHandlingEvents(host, [this] { PgQDownload.open(); });
-}
-
+// The package is fetched on a thread of its own and its own connection while
+// the window goes on painting; what the user is told on the way (no package,
+// no valid signature, the catalogue gave up) comes through the host.
 void TForm1::InstallPackage(const QString& key, install::RunMode mode, install::InstallHost& host)
 {
-    // The version was removed after the listing was read: the installed file
-    // is left as it is rather than replaced by nothing.
-    if (PgQDownload.recordCount() == 0) {
-        seams_.messages.showMessage(vanishedVersionMessage(key, PgQVerdata_ver.asTimestamp()));
-        return;
-    }
-    install::MemoryPackageSource source(PgQDownloadver.asBytes());
-    const install::PackageVersion version{
-        key.toStdString(), install::CanonicalVersionTime(PgQVerdata_ver.asTimestamp().serverText)};
-    install::InstallPackage(version, mode, source, host);
+    PgQDownload->install(key, PgQVerdata_ver.asTimestamp(), mode, host);
+    cxGrid1DBTableView1->reloadInstalledVersions();
+}
+
+void TForm1::ShowDownloadProgress(std::uint64_t received, std::uint64_t total)
+{
+    double position = progressFrom_;
+    if (total > 0)
+        position += progressSpan_ * (double(std::min(received, total)) / double(total));
+    const int shownBefore = cxProgressBar1->value();
+    cxProgressBar1->setPosition(position);
+    if (cxProgressBar1->value() != shownBefore)
+        cxProgressBar1->repaint();
 }
 
 void TForm1::CheckBox1Click(QObject* /*Sender*/)
@@ -208,8 +191,10 @@ void TForm1::CheckBox1Click(QObject* /*Sender*/)
     Image2->setVisible(CheckBox1->isChecked());
 }
 
-// Closing in the middle of a run would abandon a half-done install: the run
-// finishes the package in hand and then closes the window itself.
+// Closing in the middle of a run must not leave an install half-done: a fetch
+// stops after the slice in hand and leaves the old module as it was, a
+// started package's wait ends as it does on any close, no further row starts,
+// and the run then closes the window itself.
 void TForm1::closeEvent(QCloseEvent* event)
 {
     if (downloadRunning_) {

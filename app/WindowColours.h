@@ -18,6 +18,9 @@ inline const QColor kRowIndicator{0xFE, 0xD5, 0x47};
 inline const QColor kHeader{0x00, 0x80, 0xC0};
 inline const QColor kHeaderText{Qt::white};
 inline const QColor kText{Qt::black};
+// The row indicator of the installed version.
+inline const QColor kInstalledMark{0x1E, 0x7B, 0x34};
+inline const QColor kInstalledMarkText{Qt::white};
 } // namespace grid_style
 
 // A push button's face in each state, and its caption.

@@ -5,8 +5,11 @@
 namespace quorw::app {
 
 WindowInstallHost::WindowInstallHost(UiSeams seams, std::function<bool()> closeRequested,
-                                     void* ownerWindow)
-    : seams_(seams), closeRequested_(std::move(closeRequested)), ownerWindow_(ownerWindow)
+                                     void* ownerWindow, ProgressShown progress)
+    : seams_(seams),
+      closeRequested_(std::move(closeRequested)),
+      ownerWindow_(ownerWindow),
+      progress_(std::move(progress))
 {
 }
 
@@ -23,6 +26,12 @@ void WindowInstallHost::ProcessEvents()
 bool WindowInstallHost::Terminated() const
 {
     return closeRequested_ && closeRequested_();
+}
+
+void WindowInstallHost::Progress(std::uint64_t received, std::uint64_t total)
+{
+    if (progress_)
+        progress_(received, total);
 }
 
 } // namespace quorw::app

@@ -1,8 +1,12 @@
 // The longest time the real window goes without handling its events while a
 // single-row download of the biggest bench package runs: a 10 ms timer ticks
 // throughout, and every gap between two ticks is a time the window was frozen.
+// With --close-after, the user closes the window that many seconds into the
+// download instead: how long until it has closed, the old file kept.
 //
-//     QT_QPA_PLATFORM=offscreen bench_window PROGRAM_DIRECTORY
+//     QT_QPA_PLATFORM=offscreen bench_window [--close-after SECONDS] PROGRAM_DIRECTORY
+//
+// The package is the newest version of the biggest bench package's key.
 
 #include "BenchDatabases.h"
 #include "ProcessMeasures.h"
@@ -18,6 +22,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -113,8 +118,16 @@ void selectRow(TForm1& form, const QString& key)
 int main(int argc, char** argv)
 {
     QApplication application(argc, argv);
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: bench_window PROGRAM_DIRECTORY\n");
+    double closeAfter = -1;
+    // Closing the window must not end the program before the close is timed.
+    application.setQuitOnLastWindowClosed(false);
+    if (argc == 4 && std::string(argv[1]) == "--close-after") {
+        closeAfter = std::atof(argv[2]);
+        argv += 2;
+        argc -= 2;
+    }
+    if (argc != 2 || closeAfter == 0) {
+        std::fprintf(stderr, "usage: bench_window [--close-after SECONDS] PROGRAM_DIRECTORY\n");
         return 2;
     }
     try {
@@ -140,6 +153,22 @@ int main(int argc, char** argv)
         QObject::connect(&ticker, &QTimer::timeout, [&] { gaps.tick(); });
         ticker.start();
 
+        const std::filesystem::path written = std::filesystem::path(argv[1]) / (key.toStdString() + ".exe");
+        std::error_code error;
+        const auto sizeBefore = std::filesystem::file_size(written, error);
+        double closeRequestedAt = 0;
+        double closedAt = 0;
+        if (closeAfter > 0) {
+            QTimer::singleShot(200 + int(closeAfter * 1000), [&] {
+                closeRequestedAt = bench::WallSeconds();
+                form.close();
+            });
+            QObject::connect(&ticker, &QTimer::timeout, [&] {
+                if (closeRequestedAt > 0 && closedAt == 0 && !form.isVisible())
+                    closedAt = bench::WallSeconds();
+            });
+        }
+
         double runSeconds = 0;
         double runStart = 0;
         bool ranToEnd = false;
@@ -149,12 +178,19 @@ int main(int argc, char** argv)
             ranToEnd = form.guarded([&] { form.cxButton1Click(form.cxButton1); });
             runSeconds = bench::WallSeconds() - runStart;
             gaps.stop();
-            QTimer::singleShot(100, &application, &QCoreApplication::quit);
+            QTimer::singleShot(closeAfter > 0 ? 1000 : 100, &application, &QCoreApplication::quit);
         });
         application.exec();
 
-        const std::filesystem::path written = std::filesystem::path(argv[1]) / (key.toStdString() + ".exe");
-        std::error_code error;
+        if (closeAfter > 0) {
+            if (closeRequestedAt == 0 || closedAt == 0)
+                throw std::runtime_error("the window did not close during the download");
+            if (std::filesystem::file_size(written, error) != sizeBefore)
+                throw std::runtime_error("closing during the download changed " + written.string());
+            bench::Report("run_seconds", runSeconds);
+            bench::Report("close_ms", (closedAt - closeRequestedAt) * 1000.0);
+            return 0;
+        }
         if (!ranToEnd || std::filesystem::file_size(written, error) != package.megabytes << 20)
             throw std::runtime_error("the download run did not install the package; shown: "
                                      + messages.shown.join("; ").toStdString());

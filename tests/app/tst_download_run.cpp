@@ -3,6 +3,7 @@
 // bar, the select-all box, and the window after a run that went wrong.
 
 #include "CatalogueWindow.h"
+#include "DownloadWindow.h"
 #include "ListingCaptions.h"
 #include "PgTestDatabase.h"
 #include "PositionProgressBar.h"
@@ -20,6 +21,9 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
@@ -30,12 +34,17 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 
 using namespace quorw;
 using quorw::app::ScreenCursor;
+using quorw::test::DownloadWindow;
+using quorw::test::DownloadWindowSetup;
 using quorw::test::PgTestDatabase;
+using quorw::test::Version;
+using quorw::test::largePackage;
 
 namespace {
 
@@ -54,12 +63,6 @@ const QByteArray kSelfExtractingUntilGo =
     "#!/bin/sh\ni=0\nwhile [ ! -e go ] && [ $i -lt 400 ]; do sleep 0.05; i=$((i+1)); done\necho done > marker\n";
 const QByteArray kNotAProgram = "not a program\n";
 
-struct Version {
-    QString key;
-    QString time;
-    QByteArray package;
-};
-
 // Three modules, listed Customers, Ledger, Treasury.
 QList<Version> threeModules()
 {
@@ -68,197 +71,12 @@ QList<Version> threeModules()
             {QStringLiteral("Treasury"), QStringLiteral("2017-02-27 15:48:20"), "treasury"}};
 }
 
-// The window's seams in one log, so the order of what the user sees is one
-// list: "cursor:hourglass", "status:Se face download la: Ledger",
-// "message:Download efectuat!", "error:...".
-class SeamRecorder final : public app::MessageBoxes, public app::CursorControl, public app::EventPump {
-public:
-    void showMessage(const QString& text) override
-    {
-        log << QStringLiteral("message:") + text;
-        messages << text;
-        if (onMessage)
-            onMessage(text);
-    }
-    void showError(const QString& text) override
-    {
-        log << QStringLiteral("error:") + text;
-        errors << text;
-    }
-    void setCursor(ScreenCursor cursor) override
-    {
-        current = cursor;
-        log << (cursor == ScreenCursor::HourGlass ? QStringLiteral("cursor:hourglass")
-                                                  : QStringLiteral("cursor:default"));
-    }
-    ScreenCursor cursor() const override { return current; }
-    void processMessages() override
-    {
-        ++pumps;
-        if (onPump)
-            onPump();
-        QCoreApplication::processEvents();
-    }
-
-    QStringList log;
-    QStringList messages;
-    QStringList errors;
-    ScreenCursor current = ScreenCursor::Default;
-    int pumps = 0;
-    std::function<void()> onPump;
-    std::function<void(const QString&)> onMessage;
-};
-
-// A program directory that is the current directory while it lives.
-class ProgramDirectory {
-public:
-    ProgramDirectory() : previous_(QDir::currentPath())
-    {
-        if (!dir_.isValid() || !QDir::setCurrent(dir_.path()))
-            qFatal("no temporary program directory");
-    }
-    ~ProgramDirectory() { QDir::setCurrent(previous_); }
-
-    QString path(const QString& name) const { return dir_.filePath(name); }
-    bool exists(const QString& name) const { return QFile::exists(path(name)); }
-    QByteArray read(const QString& name) const
-    {
-        QFile file(path(name));
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-    }
-    void write(const QString& name, const QByteArray& content) const
-    {
-        QFile file(path(name));
-        if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
-            qFatal("cannot write %s", qPrintable(name));
-    }
-    QStringList entries() const
-    {
-        return QDir(dir_.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
-                                           QDir::Name);
-    }
-
-private:
-    QString previous_;
-    QTemporaryDir dir_;
-};
-
-// The real window, shown on a catalogue holding `versions`, listing the
-// latest versions; status texts and bar values are recorded as they change.
-class DownloadWindow {
-public:
-    explicit DownloadWindow(const QList<Version>& versions)
-    {
-        for (const Version& v : versions)
-            db.insert(v.key, v.time, QStringLiteral("note"), v.package);
-        form = std::make_unique<TForm1>(app::UiSeams{seams, seams, seams},
-                                        [settings = db.settings()] { return settings; });
-        form->show();
-        form->activateWindow();
-        if (!QTest::qWaitForWindowActive(form.get()))
-            qFatal("the window did not become active");
-        QObject::connect(form->StatusBar1, &QStatusBar::messageChanged, form.get(),
-                         [this](const QString& text) { seams.log << QStringLiteral("status:") + text; });
-        QObject::connect(form->cxProgressBar1, &QProgressBar::valueChanged, form.get(),
-                         [this](int value) { barValues << value; });
-    }
-
-    void showHistory(const QString& key)
-    {
-        form->PgQVer.setSql(catalogue::kHistorySql);
-        form->PgQVer.setParam(QStringLiteral("p_aplicatie"), key);
-        form->PgQVer.open();
-    }
-
-    QStringList listedKeys() const { return test::listedValues(form->PgQVer, QStringLiteral("aplicatie")); }
-
-    void selectRow(const QString& key)
-    {
-        const int row = int(listedKeys().indexOf(key));
-        if (row < 0)
-            qFatal("%s is not listed", qPrintable(key));
-        form->PgQVer.setRecNo(row);
-    }
-
-    QString currentKey() const { return form->PgQVeraplicatie.asString(); }
-    int gridRow() const
-    {
-        const QModelIndex current = form->cxGrid1->currentIndex();
-        return current.isValid() ? current.row() : -1;
-    }
-
-    // Ticks the box with the mouse, as the user does.
-    void tickSelectAll() { QTest::mouseClick(form->CheckBox1, Qt::LeftButton, {}, QPoint(6, 8)); }
-
-    // The button's own click, through the window's wiring and error report.
-    void pressDownload()
-    {
-        seams.log.clear();
-        barValues.clear();
-        form->cxButton1->click();
-    }
-
-    bool inputHeldBack()
-    {
-        QSignalSpy clicked(form->cxButton2, &QPushButton::clicked);
-        QTest::mouseClick(form->cxButton2, Qt::LeftButton);
-        return clicked.isEmpty();
-    }
-
-    QList<QRadioButton*> checkedOrMarkedButtons() const
-    {
-        QList<QRadioButton*> out;
-        for (const app::SelectorRow& row : app::kSelectorRows) {
-            QRadioButton* button = form.get()->*row.button;
-            if (button->isChecked() || button->font().underline())
-                out << button;
-        }
-        return out;
-    }
-
-    ProgramDirectory programDirectory;
-    PgTestDatabase db;
-    SeamRecorder seams;
-    QList<int> barValues;
-    std::unique_ptr<TForm1> form;
-};
-
-QList<int> oneToHundredThenZero()
-{
-    QList<int> values;
-    for (int i = 1; i <= 100; ++i)
-        values << i;
-    return values << 0;
-}
-
 QStringList singleRowLog(const QString& key, const QStringList& messages)
 {
     QStringList log{QStringLiteral("cursor:hourglass"), QStringLiteral("status:Se face download la: ") + key};
     for (const QString& m : messages)
         log << QStringLiteral("message:") + m;
     return log << QStringLiteral("status:") << QStringLiteral("cursor:default");
-}
-
-// Packages that take a while to fetch; random, so the server cannot shrink them.
-QByteArray largePackage()
-{
-    static const QByteArray package = [] {
-        QByteArray bytes(64 << 20, Qt::Uninitialized);
-        QRandomGenerator generator(20170308);
-        generator.fillRange(reinterpret_cast<quint32*>(bytes.data()), bytes.size() / 4);
-        return bytes;
-    }();
-    return package;
-}
-
-// Queries that other sessions are running on the test's database right now.
-int queriesRunningOn(PgTestDatabase& db)
-{
-    const catalogue::PgResult running = db.exec(
-        QStringLiteral("select count(*) from pg_stat_activity where datname = current_database()"
-                       " and pid <> pg_backend_pid() and state = 'active'"),
-        {});
-    return QByteArray(running.text(0, 0).data(), qsizetype(running.text(0, 0).size())).toInt();
 }
 
 void accessibleAction(QWidget* control, const QString& action)
@@ -333,7 +151,11 @@ private slots:
     void inputIsHeldBackDuringARun_data();
     void inputIsHeldBackDuringARun();
     void packageStartsUnderTheWindow();
+    void progressFollowsTheBytes_data();
+    void progressFollowsTheBytes();
     void closingDuringSelectAllFinishesThePackageInHand();
+    void closingDuringAFetchStopsIt_data();
+    void closingDuringAFetchStopsIt();
     void closingDuringAPackageWaitEndsTheWait();
 };
 
@@ -343,14 +165,18 @@ void DownloadRunTest::singleRowRun_data()
     QTest::addColumn<QString>("blocker"); // what stands in the target's way
     QTest::addColumn<QStringList>("messages");
     QTest::addColumn<bool>("written");
+    QTest::addColumn<QList<int>>("bar"); // the values it showed, in order
 
-    QTest::newRow("plain package") << "Ledger" << QString() << QStringList{kCompletion} << true;
-    QTest::newRow("Field_sales ends quietly") << "Field_sales" << QString() << QStringList{} << true;
-    QTest::newRow("pg_dump like a module") << "pg_dump" << QString() << QStringList{kCompletion} << true;
-    QTest::newRow("unknown key: fetched, nothing else") << "Fleet2020" << QString() << QStringList{} << false;
+    const QList<int> fetched{100, 0};
+    QTest::newRow("plain package") << "Ledger" << QString() << QStringList{kCompletion} << true << fetched;
+    QTest::newRow("Field_sales ends quietly") << "Field_sales" << QString() << QStringList{} << true << fetched;
+    QTest::newRow("pg_dump like a module") << "pg_dump" << QString() << QStringList{kCompletion} << true << fetched;
+    // Nothing to install it as, so nothing is fetched and the bar stays.
+    QTest::newRow("unknown key: nothing fetched or written")
+        << "Fleet2020" << QString() << QStringList{} << false << QList<int>{};
     // The in-use message takes the completion message's place.
-    QTest::newRow("a folder at the target") << "Ledger" << "folder" << QStringList{kInUse} << false;
-    QTest::newRow("a read-only target") << "Ledger" << "read-only" << QStringList{kInUse} << false;
+    QTest::newRow("a folder at the target") << "Ledger" << "folder" << QStringList{kInUse} << false << QList<int>{};
+    QTest::newRow("a read-only target") << "Ledger" << "read-only" << QStringList{kInUse} << false << QList<int>{};
 }
 
 void DownloadRunTest::singleRowRun()
@@ -360,6 +186,7 @@ void DownloadRunTest::singleRowRun()
     QFETCH(QString, blocker);
     QFETCH(QStringList, messages);
     QFETCH(bool, written);
+    QFETCH(QList<int>, bar);
 
     const QByteArray package = QByteArray("MZ\x00\x01\xff", 5) + " package of " + key.toUtf8();
     DownloadWindow w({{QStringLiteral("Customers"), QStringLiteral("2017-01-01 10:00:00"), "other"},
@@ -378,7 +205,7 @@ void DownloadRunTest::singleRowRun()
     w.pressDownload();
 
     QCOMPARE(w.seams.log, singleRowLog(key, messages));
-    QCOMPARE(w.barValues, oneToHundredThenZero());
+    QCOMPARE(w.barValues, bar);
     QCOMPARE(w.form->StatusBar1->currentMessage(), QString());
     QCOMPARE(w.form->cxProgressBar1->position(), 0.0);
     if (written)
@@ -393,7 +220,7 @@ void DownloadRunTest::singleRowRun()
     QCOMPARE(w.currentKey(), key);
     QCOMPARE(w.form->PgQVer.recNo(), int(w.listedKeys().indexOf(key)));
     QVERIFY(!w.form->CheckBox1->isChecked());
-    QVERIFY(!w.form->PgQDownload.active());
+    QVERIFY(!w.form->PgQDownload);
     QVERIFY(!w.inputHeldBack());
 }
 
@@ -585,41 +412,62 @@ void DownloadRunTest::versionRemovedAfterTheListingWasRead()
     QCOMPARE(w.programDirectory.exists(QStringLiteral("Customers.exe")), selectAll);
 }
 
+// The catalogue goes down after the first package and stays down: each
+// further package gives up after its few reconnects with its own message, the
+// run still ends as a run does, and only reopening the listing at its end
+// fails.
 void DownloadRunTest::connectionLostInTheMiddleOfSelectAll()
 {
     QUORW_REQUIRE_PG();
-    DownloadWindow w(threeModules());
+    DownloadWindowSetup setup;
+    setup.download.reconnectPauses = {std::chrono::milliseconds(10), std::chrono::milliseconds(10)};
+    DownloadWindow w(threeModules(), setup);
     QCOMPARE(w.listedKeys().first(), QStringLiteral("Customers"));
     w.tickSelectAll();
     int terminated = 0;
     w.seams.onPump = [&] {
-        if (terminated == 0 && w.programDirectory.exists(QStringLiteral("Customers.exe")))
+        if (terminated == 0 && w.programDirectory.exists(QStringLiteral("Customers.exe"))) {
+            w.db.acceptConnections(false);
             terminated = w.db.terminateBackends();
+        }
     };
 
     w.pressDownload();
 
     QVERIFY(terminated >= 1);
+    QCOMPARE(w.seams.messages.size(), 3);
+    const QStringList gaveUp{QStringLiteral("Pachetul Ledger din 08.03.2017 10:15:30 nu a putut fi descarcat din catalog: "),
+                             QStringLiteral("Pachetul Treasury din 27.02.2017 15:48:20 nu a putut fi descarcat din catalog: ")};
+    for (int i = 0; i < 2; ++i) {
+        QVERIFY2(w.seams.messages[i].startsWith(gaveUp[i]), qPrintable(w.seams.messages[i]));
+        QVERIFY2(w.seams.messages[i].contains(QStringLiteral("is not currently accepting connections")),
+                 qPrintable(w.seams.messages[i]));
+    }
+    QCOMPARE(w.seams.messages[2], kCompletion);
     QCOMPARE(w.seams.errors.size(), 1);
-    QCOMPARE(w.seams.messages, QStringList());
+    QVERIFY2(w.seams.errors[0].contains(QStringLiteral("is not currently accepting connections")),
+             qPrintable(w.seams.errors[0]));
     QCOMPARE(w.programDirectory.read(QStringLiteral("Customers.exe")), QByteArray("customers"));
     QVERIFY(!w.programDirectory.exists(QStringLiteral("Ledger.exe")));
     QVERIFY(!w.programDirectory.exists(QStringLiteral("Treasury.exe")));
-    // The run stopped where it failed, but the window is the user's again.
+    QCOMPARE(w.programDirectory.temporaryFiles(), QStringList());
+    // The run stopped where the listing failed, but the window is the user's again.
     QCOMPARE(w.seams.current, ScreenCursor::Default);
     QCOMPARE(w.form->StatusBar1->currentMessage(), QString());
-    QVERIFY(!w.form->PgQDownload.active());
+    QVERIFY(!w.form->PgQDownload);
     QVERIFY(w.form->CheckBox1->isChecked());
-    QVERIFY(!w.inputHeldBack());
     w.tickSelectAll();
     QVERIFY(!w.form->CheckBox1->isChecked());
 
-    // The next press connects again and installs.
+    // Once the catalogue is back, the listing (the latest-versions button,
+    // which also shows that input is let through) and the next press work again.
     w.seams.onPump = nullptr;
+    w.db.acceptConnections(true);
+    QVERIFY(!w.inputHeldBack());
     w.selectRow(QStringLiteral("Treasury"));
     w.pressDownload();
-    QCOMPARE(w.seams.messages, (QStringList{kCompletion}));
-    QCOMPARE(w.seams.errors.size(), 1);
+    QCOMPARE(w.seams.messages.mid(3), (QStringList{kCompletion}));
+    QVERIFY2(w.seams.errors.size() == 1, qPrintable(w.seams.errors.join('|')));
     QCOMPARE(w.programDirectory.read(QStringLiteral("Treasury.exe")), QByteArray("treasury"));
 }
 
@@ -655,7 +503,7 @@ void DownloadRunTest::listingKeepsTheDownloadedRow()
     w.form->PgQVer.setRecNo(row);
     QCOMPARE(w.currentKey(), QStringLiteral("Ledger"));
     bool published = false;
-    w.seams.onPump = [&] {
+    w.seams.onMessage = [&](const QString&) {
         if (!published) {
             w.db.insert(QStringLiteral("Ledger"), QStringLiteral("2019-09-09 09:09:09"), std::nullopt, "newest");
             published = true;
@@ -722,7 +570,7 @@ void DownloadRunTest::inputIsHeldBackDuringARun()
     QSignalSpy otherClicks(&otherWindow, &QPushButton::clicked);
     auto now = [&] {
         if (moment == QLatin1String("fetch"))
-            return queriesRunningOn(w.db) > 0;
+            return w.downloadBackend() != 0;
         if (moment == QLatin1String("package"))
             return install::PackageRunInProgress();
         return w.programDirectory.exists(QStringLiteral("Customers.exe"));
@@ -793,6 +641,104 @@ void DownloadRunTest::packageStartsUnderTheWindow()
     QCOMPARE(w.form->installHost(), nullptr);
 }
 
+void DownloadRunTest::progressFollowsTheBytes_data()
+{
+    QTest::addColumn<bool>("selectAll");
+    QTest::newRow("single row: 0 to 100") << false;
+    QTest::newRow("select all: the row's third of the bar") << true;
+}
+
+// The middle package is large, and its connection is cut once some of it has
+// arrived: while the download waits to reconnect the bar must stand where its
+// bytes put it, then go on to the end of the row's share.
+void DownloadRunTest::progressFollowsTheBytes()
+{
+    QUORW_REQUIRE_PG();
+    QFETCH(bool, selectAll);
+    const QByteArray large = largePackage();
+    DownloadWindowSetup setup;
+    setup.download.sliceBytes = 256 << 10;
+    setup.download.reconnectPauses = {std::chrono::milliseconds(400)};
+    DownloadWindow w({{QStringLiteral("Customers"), QStringLiteral("2017-01-01 10:00:00"), "customers"},
+                      {QStringLiteral("Ledger"), QStringLiteral("2017-03-08 10:15:30"), large},
+                      {QStringLiteral("Treasury"), QStringLiteral("2017-02-27 15:48:20"), "treasury"}},
+                     setup);
+    w.programDirectory.write(QStringLiteral("Ledger.exe"), "old build");
+    if (selectAll)
+        w.tickSelectAll();
+    else
+        w.selectRow(QStringLiteral("Ledger"));
+    app::PositionProgressBar* bar = w.form->cxProgressBar1;
+    QObject::connect(bar, &QProgressBar::valueChanged, w.form.get(),
+                     [&](int value) { w.seams.log << QStringLiteral("bar:%1").arg(value); });
+    QAccessibleInterface* accessibleBar = QAccessible::queryAccessibleInterface(bar);
+    QVERIFY(accessibleBar && accessibleBar->valueInterface());
+
+    // At each turn of the event loop while Ledger is in hand: the bar, and
+    // the bytes of Ledger that are on disk.
+    struct Seen {
+        double position;
+        qint64 onDisk;
+    };
+    QList<Seen> seen;
+    QList<double> positions;
+    bool cut = false;
+    bool accessibleFollows = true;
+    const QString ledgerInHand = QStringLiteral("Se face download la: Ledger");
+    w.seams.onPump = [&] {
+        positions << bar->position();
+        accessibleFollows = accessibleFollows
+                            && accessibleBar->valueInterface()->currentValue().toInt() == bar->value();
+        if (w.form->StatusBar1->currentMessage() != ledgerInHand)
+            return;
+        qint64 onDisk = w.programDirectory.temporaryFileSize(QStringLiteral("Ledger.exe"));
+        if (onDisk < 0)
+            onDisk = QFileInfo(w.programDirectory.path(QStringLiteral("Ledger.exe"))).size() == large.size()
+                         ? large.size() : 0;
+        seen << Seen{bar->position(), onDisk};
+        if (!cut && onDisk > 0 && onDisk < large.size()) {
+            const int download = w.downloadBackend();
+            QVERIFY(download != 0);
+            cut = PgTestDatabase::terminateBackend(download);
+        }
+    };
+
+    w.pressDownload();
+
+    QVERIFY(cut);
+    QCOMPARE(w.seams.errors, QStringList());
+    QCOMPARE(w.seams.messages, QStringList{kCompletion});
+    QVERIFY(w.programDirectory.read(QStringLiteral("Ledger.exe")) == large);
+    QVERIFY(accessibleFollows);
+    const double from = selectAll ? 100.0 / 3 : 0.0;
+    const double to = selectAll ? 200.0 / 3 : 100.0;
+    QVERIFY(!positions.isEmpty());
+    QCOMPARE(positions.front(), 0.0);
+    for (qsizetype i = 1; i < positions.size(); ++i)
+        QVERIFY2(positions[i] >= positions[i - 1], qPrintable(QStringLiteral("%1 after %2").arg(positions[i]).arg(positions[i - 1])));
+    // Within its share, never ahead of what has arrived, and standing
+    // somewhere in between while the download waits.
+    bool between = false;
+    for (const Seen& s : std::as_const(seen)) {
+        const double byBytes = from + (to - from) * double(s.onDisk) / double(large.size());
+        QVERIFY2(s.position >= from - 1e-9 && s.position <= byBytes + 1e-9,
+                 qPrintable(QStringLiteral("bar %1 with %2 bytes on disk").arg(s.position).arg(s.onDisk)));
+        between = between || (s.position > from + 1e-9 && s.position < to - 1e-9);
+    }
+    QVERIFY(between);
+    if (selectAll) {
+        QCOMPARE(bar->value(), 100);
+        QCOMPARE(w.seams.log.back(), QStringLiteral("cursor:default"));
+    } else {
+        // 100 before the completion message, 0 after it.
+        const qsizetype full = w.seams.log.indexOf(QStringLiteral("bar:100"));
+        const qsizetype done = w.seams.log.indexOf(QStringLiteral("message:") + kCompletion);
+        QVERIFY2(full >= 0 && done > full, qPrintable(w.seams.log.join('|')));
+        QCOMPARE(w.seams.log.indexOf(QStringLiteral("bar:0"), done) > done, true);
+        QCOMPARE(bar->value(), 0);
+    }
+}
+
 void DownloadRunTest::closingDuringSelectAllFinishesThePackageInHand()
 {
     QUORW_REQUIRE_PG();
@@ -819,6 +765,60 @@ void DownloadRunTest::closingDuringSelectAllFinishesThePackageInHand()
     QCOMPARE(w.seams.errors, QStringList());
     QCOMPARE(w.seams.log.back(), QStringLiteral("cursor:default"));
     QTRY_VERIFY(!w.form->isVisible());
+}
+
+void DownloadRunTest::closingDuringAFetchStopsIt_data()
+{
+    QTest::addColumn<bool>("selectAll");
+    QTest::newRow("single row") << false;
+    QTest::newRow("select all: no further row starts") << true;
+}
+
+void DownloadRunTest::closingDuringAFetchStopsIt()
+{
+    QUORW_REQUIRE_PG();
+    QFETCH(bool, selectAll);
+    DownloadWindowSetup setup;
+    setup.download.sliceBytes = 256 << 10;
+    DownloadWindow w({{QStringLiteral("Customers"), QStringLiteral("2017-01-01 10:00:00"), largePackage()},
+                      {QStringLiteral("Ledger"), QStringLiteral("2017-03-08 10:15:30"), "ledger"},
+                      {QStringLiteral("Treasury"), QStringLiteral("2017-02-27 15:48:20"), "treasury"}},
+                     setup);
+    w.programDirectory.write(QStringLiteral("Customers.exe"), "old build");
+    if (selectAll)
+        w.tickSelectAll();
+    else
+        w.selectRow(QStringLiteral("Customers"));
+    bool closeRequested = false;
+    bool closedAtOnce = true;
+    w.seams.onPump = [&] {
+        if (!closeRequested && w.programDirectory.temporaryFileSize(QStringLiteral("Customers.exe")) > 0
+            && w.downloadBackend() != 0) {
+            closeRequested = true;
+            closedAtOnce = w.form->close();
+        }
+    };
+
+    w.pressDownload();
+
+    QVERIFY(closeRequested);
+    QVERIFY(!closedAtOnce);
+    QCOMPARE(w.programDirectory.read(QStringLiteral("Customers.exe")), QByteArray("old build"));
+    QCOMPARE(w.programDirectory.temporaryFiles(), QStringList());
+    QVERIFY(!w.programDirectory.exists(QStringLiteral("Ledger.exe")));
+    QVERIFY(!w.programDirectory.exists(QStringLiteral("Treasury.exe")));
+    QCOMPARE(w.seams.messages, QStringList());
+    QCOMPARE(w.seams.errors, QStringList());
+    // It stopped where it was, not after fetching the rest.
+    const QList<QByteArray> logLines = w.programDirectory.read(QStringLiteral("UpdateQUORw.log")).split('\n');
+    QCOMPARE(logLines.size(), 2);
+    const QJsonObject logged = QJsonDocument::fromJson(logLines[0]).object();
+    QCOMPARE(logged.value("aplicatie").toString(), QStringLiteral("Customers"));
+    QCOMPARE(logged.value("result").toString(), QStringLiteral("failed"));
+    QVERIFY2(logged.value("bytes").toDouble() < largePackage().size(), logLines[0].constData());
+    QCOMPARE(w.seams.log.back(), QStringLiteral("cursor:default"));
+    QTRY_VERIFY(!w.form->isVisible());
+    QVERIFY(!w.form->PgQDownload);
 }
 
 void DownloadRunTest::closingDuringAPackageWaitEndsTheWait()

@@ -4,6 +4,7 @@
 #include "CatalogueError.h"
 #include "CatalogueQueries.h"
 #include "CatalogueWindow.h"
+#include "UpdaterSettings.h"
 #include "PgTestDatabase.h"
 #include "PositionProgressBar.h"
 #include "VersionsGrid.h"
@@ -340,21 +341,28 @@ private slots:
 
     void failedStartShowsOneBoxAndEnds_data()
     {
-        QTest::addColumn<int>("port"); // 0: the settings file holds a bad port
-        QTest::newRow("catalogue unreachable") << 1;
-        QTest::newRow("bad setting") << 0;
+        QTest::addColumn<QByteArray>("ini");     // none: the catalogue is unreachable
+        QTest::addColumn<QStringList>("named"); // what the box names
+        QTest::newRow("catalogue unreachable") << QByteArray() << QStringList();
+        QTest::newRow("bad setting") << QByteArray("[Catalogue]\nServer=127.0.0.1\nPort=cinci\n")
+                                     << QStringList{"Port"};
+        QTest::newRow("malformed public key")
+            << QByteArray("[Catalogue]\nServer=127.0.0.1\nPort=1\n[Integrity]\n"
+                          "PublicKeys=vendor-a:5Eo32kbyFP2CNPBVrNsxFtlh+LctjogTxbJm5+xoTAM= vendor-b:nu*e*base64\n")
+            << QStringList{"PublicKeys", "vendor-b"};
     }
     void failedStartShowsOneBoxAndEnds()
     {
-        QFETCH(int, port);
+        QFETCH(QByteArray, ini);
+        QFETCH(QStringList, named);
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         TForm1::SettingsSource settings;
         QString expected;
-        if (port > 0) {
+        if (ini.isEmpty()) {
             catalogue::CatalogueSettings closed;
             closed.server = QStringLiteral("127.0.0.1");
-            closed.port = port;
+            closed.port = 1;
             settings = [closed] { return closed; };
             catalogue::PgConnection probe;
             probe.setSettings(closed);
@@ -365,22 +373,22 @@ private slots:
                 expected = QString::fromUtf8(error.what()).trimmed();
             }
         } else {
-            const QString ini = dir.filePath("UpdateQUORw.ini");
-            QFile file(ini);
+            const QString path = dir.filePath("UpdateQUORw.ini");
+            QFile file(path);
             QVERIFY(file.open(QIODevice::WriteOnly));
-            file.write("[Catalogue]\nServer=127.0.0.1\nPort=cinci\n");
+            file.write(ini);
             file.close();
-            settings = [ini] { return catalogue::CatalogueSettings::fromIniFile(ini); };
+            settings = [path] { return catalogue::UpdaterSettings::fromIniFile(path); };
         }
 
         StartUp start(settings);
         TForm1& form = start.form;
 
         QCOMPARE(start.messages.messages.size(), 1);
-        if (port > 0)
+        if (ini.isEmpty())
             QCOMPARE(start.messages.messages.front(), expected);
-        else
-            QVERIFY2(start.messages.messages.front().contains("Port"), qPrintable(start.messages.messages.front()));
+        for (const QString& name : std::as_const(named))
+            QVERIFY2(start.messages.messages.front().contains(name), qPrintable(start.messages.messages.front()));
         QVERIFY(start.messages.errors.isEmpty());
         QVERIFY(form.startFailed());
         QVERIFY(form.startExitCode() != 0);

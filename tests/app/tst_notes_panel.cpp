@@ -174,18 +174,20 @@ private slots:
         w.pressInfo(3);
         const QString shownText = w.form().cxMemo1->toPlainText();
         w.clickNotesPanel();
+        // The catalogue stays down: the one reconnect fails too.
+        db.acceptConnections(false);
         QVERIFY(db.terminateBackends() >= 1);
 
         w.pressInfo(2);
 
         QCOMPARE(w.messages.errors.size(), 1);
         const QString error = w.messages.errors.front();
-        QVERIFY2(error.contains(QStringLiteral("terminat")) || error.contains(QStringLiteral("closed the connection")),
-                 qPrintable(error));
+        QVERIFY2(error.contains(QStringLiteral("is not currently accepting connections")), qPrintable(error));
         QVERIFY(!w.form().cxMemo1->isVisible());
         QCOMPARE(w.form().cxMemo1->toPlainText(), shownText);
         QCOMPARE(w.cursor.current, app::ScreenCursor::Default);
 
+        db.acceptConnections(true);
         w.pressInfo(2);
         QCOMPARE(w.messages.errors.size(), 1);
         QVERIFY(w.form().cxMemo1->isVisible());

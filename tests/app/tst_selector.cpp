@@ -14,6 +14,8 @@
 #include <QRandomGenerator>
 #include <QTest>
 
+#include <libpq-fe.h>
+
 #include <memory>
 
 using namespace quorw;
@@ -443,6 +445,34 @@ private slots:
         QCOMPARE(w.messages.errors, QStringList());
     }
 
+    // A session the server (or a NAT, a VPN) dropped while the window stood
+    // idle: each listing press gets a new one and the user notices nothing.
+    void droppedIdleConnectionIsReconnectedSilently()
+    {
+        PgTestDatabase db;
+        db.insert(QStringLiteral("Ledger"), QStringLiteral("2017-03-08 10:15:30"), std::nullopt, "a");
+        db.insert(QStringLiteral("Costing"), QStringLiteral("2016-05-05 05:05:05"), std::nullopt, "b");
+        CatalogueWindow w(db);
+        auto backendPid = [&] { return PQbackendPID(w.form().PgConnQuor_Gen.handle()); };
+        const int firstPid = backendPid();
+
+        QVERIFY(db.terminateBackends() >= 1);
+        w.choose(QStringLiteral("RadioButton3"));
+        QCOMPARE(w.form().GroupBox2->title(), historyCaption(QStringLiteral("Ledger")));
+        QCOMPARE(w.listedKeys(), QStringList({"Ledger"}));
+        const int secondPid = backendPid();
+        QVERIFY(secondPid != firstPid);
+
+        QVERIFY(db.terminateBackends() >= 1);
+        w.pressLatestVersions();
+        QCOMPARE(w.listedKeys(), QStringList({"Costing", "Ledger"}));
+        QVERIFY(backendPid() != secondPid);
+
+        QCOMPARE(w.messages.errors, QStringList());
+        QCOMPARE(w.messages.messages, QStringList());
+        QCOMPARE(w.cursor.current, ScreenCursor::Default);
+    }
+
     void lostConnectionDuringASelectorPress()
     {
         PgTestDatabase db;
@@ -450,14 +480,15 @@ private slots:
         db.insert(QStringLiteral("Costing"), QStringLiteral("2016-05-05 05:05:05"), std::nullopt, "b");
         CatalogueWindow w(db);
         QRadioButton* ledger = w.selectorButton(QStringLiteral("RadioButton3"));
+        // The catalogue stays down: the one reconnect fails too.
+        db.acceptConnections(false);
         QVERIFY(db.terminateBackends() >= 1);
 
         w.choose(ledger);
 
         QCOMPARE(w.messages.errors.size(), 1);
         const QString error = w.messages.errors.front();
-        QVERIFY2(error.contains(QStringLiteral("terminat")) || error.contains(QStringLiteral("closed the connection")),
-                 qPrintable(error));
+        QVERIFY2(error.contains(QStringLiteral("is not currently accepting connections")), qPrintable(error));
         QVERIFY(error.endsWith(u'.'));
         QVERIFY(w.cursor.changes.contains(ScreenCursor::HourGlass));
         QCOMPARE(w.cursor.current, ScreenCursor::Default);
@@ -466,6 +497,7 @@ private slots:
         QCOMPARE(w.form().GroupBox2->title(), historyCaption(QStringLiteral("Ledger")));
         QCOMPARE(w.form().cxGrid1->model()->rowCount(), 0);
 
+        db.acceptConnections(true);
         w.choose(QStringLiteral("RadioButton10"));
         QCOMPARE(w.listedKeys(), QStringList({"Costing"}));
         w.choose(ledger);
@@ -481,20 +513,21 @@ private slots:
         db.insert(QStringLiteral("Costing"), QStringLiteral("2016-05-05 05:05:05"), std::nullopt, "b");
         CatalogueWindow w(db);
         w.choose(QStringLiteral("RadioButton3"));
+        db.acceptConnections(false);
         QVERIFY(db.terminateBackends() >= 1);
 
         w.pressLatestVersions();
 
         QCOMPARE(w.messages.errors.size(), 1);
         const QString error = w.messages.errors.front();
-        QVERIFY2(error.contains(QStringLiteral("terminat")) || error.contains(QStringLiteral("closed the connection")),
-                 qPrintable(error));
+        QVERIFY2(error.contains(QStringLiteral("is not currently accepting connections")), qPrintable(error));
         QCOMPARE(w.cursor.current, ScreenCursor::Default);
         QCOMPARE(w.form().GroupBox2->title(), app::kLatestVersionsCaption);
         QCOMPARE(w.checkedButtons(), QList<QRadioButton*>{});
         QCOMPARE(w.markedButtons(), QList<QRadioButton*>{});
         QCOMPARE(w.form().cxGrid1->model()->rowCount(), 0);
 
+        db.acceptConnections(true);
         w.pressLatestVersions();
         QCOMPARE(w.listedKeys(), QStringList({"Costing", "Ledger"}));
         QCOMPARE(w.messages.errors.size(), 1);
