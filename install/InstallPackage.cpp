@@ -271,30 +271,33 @@ InstallResult InstallPackage(const PackageVersion& version, RunMode mode, Packag
 
     const auto start = std::chrono::steady_clock::now();
     InstallResult result;
+    // Shown once the install is on record: a process killed while the box is
+    // open must not leave an installed module that no record knows of.
+    std::string message;
     try {
         const StepsOutcome steps = InstallSteps(*entry, version, source, host);
         result.status = steps.installed ? InstallStatus::Installed : InstallStatus::Failed;
         result.reason = steps.reason;
         result.exitCode = steps.exitCode;
         if (!steps.exitMessage.empty())
-            host.ShowMessage(steps.exitMessage);
+            message = steps.exitMessage;
         else if (mode == RunMode::SingleRow && entry->showsCompletionMessage)
-            host.ShowMessage(std::string(kCompletionMessage));
+            message = kCompletionMessage;
     } catch (const DownloadCancelled& cancelled) {
         result.status = InstallStatus::Cancelled;
         result.reason = cancelled.what();
     } catch (const PackageRefused& refused) {
         result.status = InstallStatus::Refused;
         result.reason = refused.what();
-        host.ShowMessage(refused.userMessage());
+        message = refused.userMessage();
     } catch (const PackageNotDelivered& failed) {
         result.status = InstallStatus::Failed;
         result.reason = failed.what();
-        host.ShowMessage(failed.userMessage());
+        message = failed.userMessage();
     } catch (const std::exception& error) {
         result.status = InstallStatus::Failed;
         result.reason = error.what();
-        host.ShowMessage(std::string(kInUseMessage));
+        message = kInUseMessage;
     }
     result.bytes = source.ReceivedBytes();
     if (result.status == InstallStatus::Installed)
@@ -302,6 +305,8 @@ InstallResult InstallPackage(const PackageVersion& version, RunMode mode, Packag
     const auto milliseconds =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
     KeepRecords(version, result, milliseconds);
+    if (!message.empty())
+        host.ShowMessage(message);
     return result;
 }
 

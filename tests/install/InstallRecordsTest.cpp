@@ -185,6 +185,34 @@ TEST_F(InstallRecords, InstalledVersionIsRecordedOnlyForAnInstalledPackage)
     EXPECT_EQ(installed.Find("Payroll"), nullptr);
 }
 
+// The box may stay open for as long as the user likes, or the process may be
+// killed under it: by then the install must be on record.
+TEST_F(InstallRecords, AreWrittenBeforeTheUserIsTold)
+{
+    struct Seen {
+        std::string message;
+        std::size_t logLines = 0;
+        bool recorded = false;
+    };
+    std::vector<Seen> seen;
+    host.onShowMessage = [&](const std::string& text) {
+        const InstalledVersions installed = InstalledVersions::Load(programDirectory.path());
+        seen.push_back({text, ReadLines(Log()).size(), installed.Find("Ledger") != nullptr});
+    };
+
+    DigestSource installed("MZ one");
+    InstallPackage({"Ledger", "2017-03-08 10:15:30.000001"}, RunMode::SingleRow, installed, host);
+    RefusingSource refused;
+    InstallPackage({"Ledger", "2019-01-01 00:00:00.000000"}, RunMode::SingleRow, refused, host);
+
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].message, kCompletionMessage);
+    EXPECT_EQ(seen[0].logLines, 1u);
+    EXPECT_TRUE(seen[0].recorded);
+    EXPECT_EQ(seen[1].message, "Semnatura pachetului nu este valida!");
+    EXPECT_EQ(seen[1].logLines, 2u);
+}
+
 TEST_F(InstallRecords, DamagedInstalledVersionsMeanUnknownAndAreWrittenAnew)
 {
     const fs::path file = In(std::string(kInstalledVersionsFileName));
