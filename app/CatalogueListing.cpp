@@ -1,8 +1,8 @@
-#include "CatalogueListing.h"
+#include "app/CatalogueListing.h"
 
-#include "CatalogueQueries.h"
-#include "PackageVersion.h"
-#include "PgQuery.h"
+#include "catalogue/CatalogueQueries.h"
+#include "catalogue/PgQuery.h"
+#include "install/PackageVersion.h"
 
 namespace quorw::app {
 

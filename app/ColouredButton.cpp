@@ -1,4 +1,4 @@
-#include "ColouredButton.h"
+#include "app/ColouredButton.h"
 
 #include <QPainter>
 #include <QStyle>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "WindowColours.h"
+#include "app/WindowColours.h"
 
 #include <QPushButton>
 

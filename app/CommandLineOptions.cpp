@@ -1,6 +1,6 @@
-#include "CommandLineOptions.h"
+#include "app/CommandLineOptions.h"
 
-#include "VersionTimeText.h"
+#include "app/VersionTimeText.h"
 
 #include <algorithm>
 #include <vector>

@@ -1,6 +1,6 @@
-#include "ConsoleInstallHost.h"
+#include "app/ConsoleInstallHost.h"
 
-#include "SingleLineText.h"
+#include "app/SingleLineText.h"
 
 #include <cstdio>
 #include <utility>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ConsoleOutput.h"
-#include "InstallHost.h"
+#include "app/ConsoleOutput.h"
+#include "install/InstallHost.h"
 
 #include <functional>
 #include <string>

@@ -1,11 +1,11 @@
-#include "GridListingModel.h"
+#include "app/GridListingModel.h"
 
-#include "RowIndicatorHeader.h"
-#include "WindowColours.h"
+#include "app/RowIndicatorHeader.h"
+#include "app/WindowColours.h"
 
-#include "PackageVersion.h"
-#include "PgQuery.h"
-#include "platform/Platform.h"
+#include "catalogue/PgQuery.h"
+#include "install/PackageVersion.h"
+#include "install/platform/Platform.h"
 
 #include <QBrush>
 

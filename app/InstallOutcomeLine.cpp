@@ -1,7 +1,7 @@
-#include "InstallOutcomeLine.h"
+#include "app/InstallOutcomeLine.h"
 
-#include "SingleLineText.h"
-#include "VersionTimeText.h"
+#include "app/SingleLineText.h"
+#include "app/VersionTimeText.h"
 
 namespace quorw::app {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "InstallPackage.h"
+#include "install/InstallPackage.h"
 
 #include <string>
 #include <string_view>

@@ -1,7 +1,7 @@
-#include "ListingOutput.h"
+#include "app/ListingOutput.h"
 
-#include "SingleLineText.h"
-#include "VersionTimeText.h"
+#include "app/SingleLineText.h"
+#include "app/VersionTimeText.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,4 +1,4 @@
-#include "ParentConsole.h"
+#include "app/ParentConsole.h"
 
 #ifdef _WIN32
 #include <windows.h>

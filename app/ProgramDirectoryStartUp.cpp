@@ -1,7 +1,7 @@
-#include "ProgramDirectoryStartUp.h"
+#include "app/ProgramDirectoryStartUp.h"
 
-#include "UiSeams.h"
-#include "WindowInstallHost.h"
+#include "app/UiSeams.h"
+#include "app/WindowInstallHost.h"
 
 namespace quorw::app {
 

@@ -1,6 +1,6 @@
-#include "SelectorTable.h"
+#include "app/SelectorTable.h"
 
-#include "Unit1.h"
+#include "app/Unit1.h"
 
 namespace quorw::app {
 

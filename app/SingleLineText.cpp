@@ -1,4 +1,4 @@
-#include "SingleLineText.h"
+#include "app/SingleLineText.h"
 
 namespace quorw::app {
 

@@ -1,4 +1,4 @@
-#include "UiSeams.h"
+#include "app/UiSeams.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>

@@ -1,16 +1,16 @@
-#include "Unit1.h"
+#include "app/Unit1.h"
 
-#include "ColouredButton.h"
-#include "GridListingModel.h"
-#include "ListingCaptions.h"
-#include "PositionProgressBar.h"
-#include "SelectorEntry.h"
-#include "SelectorTable.h"
-#include "VersionsGrid.h"
-#include "WindowColours.h"
-#include "WindowFont.h"
+#include "app/ColouredButton.h"
+#include "app/GridListingModel.h"
+#include "app/ListingCaptions.h"
+#include "app/PositionProgressBar.h"
+#include "app/SelectorEntry.h"
+#include "app/SelectorTable.h"
+#include "app/VersionsGrid.h"
+#include "app/WindowColours.h"
+#include "app/WindowFont.h"
 
-#include "CatalogueQueries.h"
+#include "catalogue/CatalogueQueries.h"
 
 #include <QCheckBox>
 #include <QGroupBox>

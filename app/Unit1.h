@@ -1,15 +1,15 @@
 #pragma once
 
-#include "ErrorReport.h"
-#include "FontStyles.h"
-#include "ListingModel.h"
-#include "PackageDownload.h"
-#include "PgConnection.h"
-#include "PgQuery.h"
-#include "SettingsSource.h"
-#include "UiSeams.h"
-#include "UpdaterSettings.h"
-#include "VersionInstaller.h"
+#include "app/ErrorReport.h"
+#include "app/FontStyles.h"
+#include "app/SettingsSource.h"
+#include "app/UiSeams.h"
+#include "app/VersionInstaller.h"
+#include "catalogue/ListingModel.h"
+#include "catalogue/PackageDownload.h"
+#include "catalogue/PgConnection.h"
+#include "catalogue/PgQuery.h"
+#include "catalogue/UpdaterSettings.h"
 
 #include <QWidget>
 

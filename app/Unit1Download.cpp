@@ -1,11 +1,11 @@
-#include "Unit1.h"
+#include "app/Unit1.h"
 
-#include "GridListingModel.h"
-#include "InputHoldBack.h"
-#include "PositionProgressBar.h"
-#include "WindowInstallHost.h"
+#include "app/GridListingModel.h"
+#include "app/InputHoldBack.h"
+#include "app/PositionProgressBar.h"
+#include "app/WindowInstallHost.h"
 
-#include "InstallPackage.h"
+#include "install/InstallPackage.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>

@@ -1,6 +1,6 @@
-#include "UpdateSelection.h"
+#include "app/UpdateSelection.h"
 
-#include "PackageTable.h"
+#include "install/PackageTable.h"
 
 namespace quorw::app {
 

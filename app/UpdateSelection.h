@@ -1,8 +1,8 @@
 #pragma once
 
-#include "CatalogueListing.h"
-#include "InstalledVersions.h"
-#include "platform/Platform.h"
+#include "app/CatalogueListing.h"
+#include "install/InstalledVersions.h"
+#include "install/platform/Platform.h"
 
 #include <optional>
 #include <string>

@@ -1,6 +1,6 @@
-#include "VersionInstaller.h"
+#include "app/VersionInstaller.h"
 
-#include "SignatureCheck.h"
+#include "catalogue/SignatureCheck.h"
 
 #include <memory>
 

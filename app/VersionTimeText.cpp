@@ -1,4 +1,4 @@
-#include "VersionTimeText.h"
+#include "app/VersionTimeText.h"
 
 #include <chrono>
 #include <regex>

@@ -1,4 +1,4 @@
-#include "WindowInstallHost.h"
+#include "app/WindowInstallHost.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "InstallHost.h"
-#include "UiSeams.h"
+#include "app/UiSeams.h"
+#include "install/InstallHost.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,6 +1,6 @@
-#include "CommandLine.h"
-#include "ProgramDirectoryStartUp.h"
-#include "Unit1.h"
+#include "app/CommandLine.h"
+#include "app/ProgramDirectoryStartUp.h"
+#include "app/Unit1.h"
 
 #include <QApplication>
 

@@ -1,4 +1,4 @@
-#include "BenchDatabases.h"
+#include "bench/BenchDatabases.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CatalogueSettings.h"
+#include "catalogue/CatalogueSettings.h"
 
 #include <array>
 #include <cstddef>

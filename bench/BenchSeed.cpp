@@ -2,8 +2,8 @@
 // random, incompressible packages of every bench size, and a catalogue of
 // every package key with many versions and small payloads.
 
-#include "BenchDatabases.h"
-#include "PackageTable.h"
+#include "bench/BenchDatabases.h"
+#include "install/PackageTable.h"
 
 #include <libpq-fe.h>
 

@@ -4,14 +4,14 @@
 //
 //     bench_install KEY PROGRAM_DIRECTORY
 
-#include "BenchDatabases.h"
-#include "CatalogueQueries.h"
-#include "InstallHost.h"
-#include "PackageFileReplacement.h"
-#include "PackageTable.h"
-#include "PgConnection.h"
-#include "PgQuery.h"
-#include "ProcessMeasures.h"
+#include "bench/BenchDatabases.h"
+#include "bench/ProcessMeasures.h"
+#include "catalogue/CatalogueQueries.h"
+#include "catalogue/PgConnection.h"
+#include "catalogue/PgQuery.h"
+#include "install/InstallHost.h"
+#include "install/PackageFileReplacement.h"
+#include "install/PackageTable.h"
 
 #include <cstdio>
 #include <filesystem>

@@ -9,7 +9,7 @@
 //
 //     bench_install_limit KEY TIMESTAMP PROGRAM_DIRECTORY [DATABASE]   default bench_packages
 
-#include "ProcessMeasures.h"
+#include "bench/ProcessMeasures.h"
 
 #include <libpq-fe.h>
 

@@ -5,13 +5,13 @@
 //     bench_listing                  the two timings
 //     bench_listing --psql-script    the same statements as a psql script
 
-#include "BenchDatabases.h"
-#include "CatalogueQueries.h"
-#include "ListingModel.h"
-#include "PackageTable.h"
-#include "PgConnection.h"
-#include "PgQuery.h"
-#include "ProcessMeasures.h"
+#include "bench/BenchDatabases.h"
+#include "bench/ProcessMeasures.h"
+#include "catalogue/CatalogueQueries.h"
+#include "catalogue/ListingModel.h"
+#include "catalogue/PgConnection.h"
+#include "catalogue/PgQuery.h"
+#include "install/PackageTable.h"
 
 #include <QCoreApplication>
 

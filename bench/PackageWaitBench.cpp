@@ -4,10 +4,10 @@
 //
 //     bench_package_wait ours|busy PROGRAM_DIRECTORY [SECONDS]
 
-#include "InstallHost.h"
-#include "PackageRun.h"
-#include "ProcessMeasures.h"
-#include "platform/Platform.h"
+#include "bench/ProcessMeasures.h"
+#include "install/InstallHost.h"
+#include "install/PackageRun.h"
+#include "install/platform/Platform.h"
 
 #include <QCoreApplication>
 

@@ -1,4 +1,4 @@
-#include "ProcessMeasures.h"
+#include "bench/ProcessMeasures.h"
 
 #include <cstdio>
 #include <fstream>

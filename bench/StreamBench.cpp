@@ -17,10 +17,10 @@
 // The server comes from the PG* environment (pg_virtualenv sets it); PGHOST
 // and PGPORT may point at bench_slow_link instead.
 
-#include "BenchDatabases.h"
-#include "CatalogueQueries.h"
-#include "PackageDownload.h"
-#include "ProcessMeasures.h"
+#include "bench/BenchDatabases.h"
+#include "bench/ProcessMeasures.h"
+#include "catalogue/CatalogueQueries.h"
+#include "catalogue/PackageDownload.h"
 
 #include <QCoreApplication>
 

@@ -8,11 +8,11 @@
 //
 // The package is the newest version of the biggest bench package's key.
 
-#include "BenchDatabases.h"
-#include "ProcessMeasures.h"
-#include "UiSeams.h"
-#include "PositionProgressBar.h"
-#include "Unit1.h"
+#include "app/PositionProgressBar.h"
+#include "app/UiSeams.h"
+#include "app/Unit1.h"
+#include "bench/BenchDatabases.h"
+#include "bench/ProcessMeasures.h"
 
 #include <QApplication>
 #include <QPushButton>

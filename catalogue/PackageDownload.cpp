@@ -1,8 +1,8 @@
-#include "PackageDownload.h"
+#include "catalogue/PackageDownload.h"
 
-#include "CatalogueError.h"
-#include "CatalogueQueries.h"
-#include "Sha256.h"
+#include "catalogue/CatalogueError.h"
+#include "catalogue/CatalogueQueries.h"
+#include "catalogue/Sha256.h"
 
 #include <libpq-fe.h>
 

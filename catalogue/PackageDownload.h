@@ -1,10 +1,10 @@
 #pragma once
 
-#include "CatalogueSettings.h"
-#include "PackageCheck.h"
-#include "PackageSource.h"
-#include "PgConnection.h"
-#include "Timestamp.h"
+#include "catalogue/CatalogueSettings.h"
+#include "catalogue/PackageCheck.h"
+#include "catalogue/PgConnection.h"
+#include "catalogue/Timestamp.h"
+#include "install/PackageSource.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
-#include "PgConnection.h"
+#include "catalogue/PgConnection.h"
 
-#include "CatalogueError.h"
+#include "catalogue/CatalogueError.h"
 
 #include <libpq-fe.h>
 

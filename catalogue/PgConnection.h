@@ -1,7 +1,7 @@
 #pragma once
 
-#include "CatalogueSettings.h"
-#include "PgResult.h"
+#include "catalogue/CatalogueSettings.h"
+#include "catalogue/PgResult.h"
 
 #include <optional>
 #include <string>

@@ -1,6 +1,6 @@
-#include "PgQuery.h"
+#include "catalogue/PgQuery.h"
 
-#include "CatalogueError.h"
+#include "catalogue/CatalogueError.h"
 
 #include <cstdint>
 #include <limits>

@@ -1,4 +1,4 @@
-#include "PgStatement.h"
+#include "catalogue/PgStatement.h"
 
 #include <libpq-fe.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "CatalogueError.h"
-#include "PgConnection.h"
+#include "catalogue/CatalogueError.h"
+#include "catalogue/PgConnection.h"
 
 #include <cstddef>
 #include <optional>

@@ -1,12 +1,12 @@
-#include "PublishTool.h"
+#include "catalogue/PublishTool.h"
 
-#include "CatalogueError.h"
-#include "CatalogueSettings.h"
-#include "PackagePublisher.h"
-#include "PackageSignature.h"
-#include "PgStatement.h"
-#include "PublicKeyRing.h"
-#include "SigningKeyFile.h"
+#include "catalogue/CatalogueError.h"
+#include "catalogue/CatalogueSettings.h"
+#include "catalogue/PackagePublisher.h"
+#include "catalogue/PackageSignature.h"
+#include "catalogue/PgStatement.h"
+#include "catalogue/PublicKeyRing.h"
+#include "catalogue/SigningKeyFile.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Ed25519.h"
-#include "PackageSignature.h"
-#include "PgConnection.h"
+#include "catalogue/Ed25519.h"
+#include "catalogue/PackageSignature.h"
+#include "catalogue/PgConnection.h"
 
 #include <string>
 #include <string_view>

@@ -1,4 +1,4 @@
-#include "BackgroundWork.h"
+#include "install/BackgroundWork.h"
 
 #include <chrono>
 #include <future>

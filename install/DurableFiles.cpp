@@ -1,6 +1,6 @@
-#include "DurableFiles.h"
+#include "install/DurableFiles.h"
 
-#include "TemporaryNames.h"
+#include "install/TemporaryNames.h"
 
 #include <vector>
 

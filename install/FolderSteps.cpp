@@ -1,6 +1,6 @@
-#include "FolderSteps.h"
+#include "install/FolderSteps.h"
 
-#include "DurableFiles.h"
+#include "install/DurableFiles.h"
 
 #include <algorithm>
 

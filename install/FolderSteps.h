@@ -1,8 +1,8 @@
 #pragma once
 
-#include "InstallHost.h"
-#include "PackageRun.h"
-#include "platform/Platform.h"
+#include "install/InstallHost.h"
+#include "install/PackageRun.h"
+#include "install/platform/Platform.h"
 
 #include <string>
 #include <string_view>

@@ -1,7 +1,7 @@
-#include "InstallJournal.h"
+#include "install/InstallJournal.h"
 
-#include "DurableFiles.h"
-#include "PackageTable.h"
+#include "install/DurableFiles.h"
+#include "install/PackageTable.h"
 
 #include <algorithm>
 #include <array>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "PackageVersion.h"
-#include "platform/Platform.h"
+#include "install/PackageVersion.h"
+#include "install/platform/Platform.h"
 
 #include <cstdint>
 #include <optional>

@@ -1,4 +1,4 @@
-#include "InstallLog.h"
+#include "install/InstallLog.h"
 
 #include <cstdio>
 #include <ctime>

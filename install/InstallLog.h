@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Platform.h"
+#include "install/platform/Platform.h"
 
 #include <chrono>
 #include <cstdint>

@@ -1,7 +1,7 @@
-#include "InstallMessages.h"
+#include "install/InstallMessages.h"
 
-#include "FolderSteps.h"
-#include "InstallJournal.h"
+#include "install/FolderSteps.h"
+#include "install/InstallJournal.h"
 
 namespace quorw::install {
 

@@ -1,14 +1,14 @@
-#include "InstallPackage.h"
+#include "install/InstallPackage.h"
 
-#include "FolderSteps.h"
-#include "InstallJournal.h"
-#include "InstallLog.h"
-#include "InstallMessages.h"
-#include "InstalledVersions.h"
-#include "PackageFileReplacement.h"
-#include "PackageRun.h"
-#include "PackageTable.h"
-#include "platform/Platform.h"
+#include "install/FolderSteps.h"
+#include "install/InstallJournal.h"
+#include "install/InstallLog.h"
+#include "install/InstallMessages.h"
+#include "install/InstalledVersions.h"
+#include "install/PackageFileReplacement.h"
+#include "install/PackageRun.h"
+#include "install/PackageTable.h"
+#include "install/platform/Platform.h"
 
 #include <chrono>
 #include <exception>

@@ -1,13 +1,13 @@
-#include "InstallRecovery.h"
+#include "install/InstallRecovery.h"
 
-#include "FolderSteps.h"
-#include "InstallJournal.h"
-#include "InstallLog.h"
-#include "InstallMessages.h"
-#include "InstalledVersions.h"
-#include "PackageTable.h"
-#include "TemporaryNames.h"
-#include "platform/Platform.h"
+#include "install/FolderSteps.h"
+#include "install/InstallJournal.h"
+#include "install/InstallLog.h"
+#include "install/InstallMessages.h"
+#include "install/InstalledVersions.h"
+#include "install/PackageTable.h"
+#include "install/TemporaryNames.h"
+#include "install/platform/Platform.h"
 
 #include <vector>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "InstallHost.h"
+#include "install/InstallHost.h"
 
 #include <string>
 

@@ -1,6 +1,6 @@
-#include "InstalledVersions.h"
+#include "install/InstalledVersions.h"
 
-#include "DurableFiles.h"
+#include "install/DurableFiles.h"
 
 #include <algorithm>
 #include <array>

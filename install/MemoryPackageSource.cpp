@@ -1,4 +1,4 @@
-#include "MemoryPackageSource.h"
+#include "install/MemoryPackageSource.h"
 
 #include <algorithm>
 

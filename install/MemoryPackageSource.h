@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PackageSource.h"
+#include "install/PackageSource.h"
 
 #include <atomic>
 #include <cstddef>

@@ -1,9 +1,9 @@
-#include "PackageFileReplacement.h"
+#include "install/PackageFileReplacement.h"
 
-#include "BackgroundWork.h"
-#include "MemoryPackageSource.h"
-#include "TemporaryNames.h"
-#include "platform/Platform.h"
+#include "install/BackgroundWork.h"
+#include "install/MemoryPackageSource.h"
+#include "install/TemporaryNames.h"
+#include "install/platform/Platform.h"
 
 #include <chrono>
 #include <string>

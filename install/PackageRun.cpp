@@ -1,4 +1,4 @@
-#include "PackageRun.h"
+#include "install/PackageRun.h"
 
 #include <chrono>
 #include <string>

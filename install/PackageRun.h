@@ -1,7 +1,7 @@
 #pragma once
 
-#include "InstallHost.h"
-#include "platform/Platform.h"
+#include "install/InstallHost.h"
+#include "install/platform/Platform.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,4 +1,4 @@
-#include "PackageTable.h"
+#include "install/PackageTable.h"
 
 #include <algorithm>
 #include <array>

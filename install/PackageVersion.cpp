@@ -1,4 +1,4 @@
-#include "PackageVersion.h"
+#include "install/PackageVersion.h"
 
 #include <algorithm>
 #include <regex>

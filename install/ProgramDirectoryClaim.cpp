@@ -1,7 +1,7 @@
-#include "ProgramDirectoryClaim.h"
+#include "install/ProgramDirectoryClaim.h"
 
-#include "InstallMessages.h"
-#include "TemporaryNames.h"
+#include "install/InstallMessages.h"
+#include "install/TemporaryNames.h"
 
 namespace quorw::install {
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "InstallHost.h"
-#include "InstallRecovery.h"
-#include "platform/Platform.h"
+#include "install/InstallHost.h"
+#include "install/InstallRecovery.h"
+#include "install/platform/Platform.h"
 
 #include <memory>
 #include <string>

@@ -1,4 +1,4 @@
-#include "TemporaryNames.h"
+#include "install/TemporaryNames.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 // The parts of the platform layer that the standard library covers alike on
 // every platform.
-#include "Platform.h"
+#include "install/platform/Platform.h"
 
 #include <system_error>
 

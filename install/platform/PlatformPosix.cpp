@@ -1,4 +1,4 @@
-#include "Platform.h"
+#include "install/platform/Platform.h"
 
 #include <atomic>
 #include <cerrno>

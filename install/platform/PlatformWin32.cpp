@@ -1,5 +1,5 @@
-#include "Platform.h"
-#include "Win32ShellSeam.h"
+#include "install/platform/Platform.h"
+#include "install/platform/Win32ShellSeam.h"
 
 #include <objbase.h>
 

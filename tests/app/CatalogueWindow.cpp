@@ -1,7 +1,7 @@
-#include "CatalogueWindow.h"
+#include "tests/app/CatalogueWindow.h"
 
-#include "SelectorTable.h"
-#include "VersionsGrid.h"
+#include "app/SelectorTable.h"
+#include "app/VersionsGrid.h"
 
 #include <QCoreApplication>
 #include <QGroupBox>

@@ -4,9 +4,9 @@
 // message boxes and cursor recorded instead of shown; and the gestures a user
 // makes on it, sent as real mouse events.
 
-#include "PgTestDatabase.h"
-#include "UiSeams.h"
-#include "Unit1.h"
+#include "app/UiSeams.h"
+#include "app/Unit1.h"
+#include "tests/support/PgTestDatabase.h"
 
 #include <QList>
 #include <QStringList>

@@ -1,12 +1,12 @@
-#include "DownloadWindow.h"
+#include "tests/app/DownloadWindow.h"
 
-#include "CatalogueWindow.h"
-#include "PositionProgressBar.h"
-#include "SelectorTable.h"
-#include "VersionsGrid.h"
+#include "app/PositionProgressBar.h"
+#include "app/SelectorTable.h"
+#include "app/VersionsGrid.h"
+#include "tests/app/CatalogueWindow.h"
 
-#include "CatalogueQueries.h"
-#include "TemporaryNames.h"
+#include "catalogue/CatalogueQueries.h"
+#include "install/TemporaryNames.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -5,12 +5,12 @@
 // change, status text and bar value recorded in the order the user would
 // have seen them.
 
-#include "PgTestDatabase.h"
-#include "UiSeams.h"
-#include "Unit1.h"
+#include "app/UiSeams.h"
+#include "app/Unit1.h"
+#include "tests/support/PgTestDatabase.h"
 
-#include "PackageDownload.h"
-#include "PublicKeyRing.h"
+#include "catalogue/PackageDownload.h"
+#include "catalogue/PublicKeyRing.h"
 
 #include <QByteArray>
 #include <QDir>

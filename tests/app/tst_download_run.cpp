@@ -2,19 +2,19 @@
 // directory: what is written, what the user is told and in which order, the
 // bar, the select-all box, and the window after a run that went wrong.
 
-#include "CatalogueWindow.h"
-#include "DownloadWindow.h"
-#include "ListingCaptions.h"
-#include "PgTestDatabase.h"
-#include "PositionProgressBar.h"
-#include "SelectorTable.h"
-#include "UiSeams.h"
-#include "Unit1.h"
-#include "VersionsGrid.h"
+#include "app/ListingCaptions.h"
+#include "app/PositionProgressBar.h"
+#include "app/SelectorTable.h"
+#include "app/UiSeams.h"
+#include "app/Unit1.h"
+#include "app/VersionsGrid.h"
+#include "tests/app/CatalogueWindow.h"
+#include "tests/app/DownloadWindow.h"
+#include "tests/support/PgTestDatabase.h"
 
-#include "CatalogueQueries.h"
-#include "InstallPackage.h"
-#include "PackageRun.h"
+#include "catalogue/CatalogueQueries.h"
+#include "install/InstallPackage.h"
+#include "install/PackageRun.h"
 
 #include <QAccessible>
 #include <QCheckBox>

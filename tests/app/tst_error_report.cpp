@@ -1,8 +1,8 @@
 // The generic error report: the box text's full stop, and a failing handler
 // that leaves no hourglass behind and the window usable.
 
-#include "CatalogueWindow.h"
-#include "ErrorReport.h"
+#include "app/ErrorReport.h"
+#include "tests/app/CatalogueWindow.h"
 
 #include <QCheckBox>
 #include <QLabel>

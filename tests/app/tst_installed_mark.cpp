@@ -2,13 +2,13 @@
 // mark in the grid's row indicator, its tooltip and what a screen reader
 // reads, on the real window after real installs.
 
-#include "DownloadWindow.h"
-#include "PgTestDatabase.h"
-#include "RowIndicatorHeader.h"
-#include "VersionsGrid.h"
-#include "WindowColours.h"
+#include "app/RowIndicatorHeader.h"
+#include "app/VersionsGrid.h"
+#include "app/WindowColours.h"
+#include "tests/app/DownloadWindow.h"
+#include "tests/support/PgTestDatabase.h"
 
-#include "InstalledVersions.h"
+#include "install/InstalledVersions.h"
 
 #include <QAccessible>
 #include <QApplication>

@@ -1,16 +1,16 @@
 // Start-up of the real window on a real catalogue: the controls a user sees,
 // the first listing, the failed starts, and resizing.
 
-#include "CatalogueError.h"
-#include "CatalogueQueries.h"
-#include "CatalogueWindow.h"
-#include "UpdaterSettings.h"
-#include "PgTestDatabase.h"
-#include "PositionProgressBar.h"
-#include "VersionsGrid.h"
+#include "app/PositionProgressBar.h"
+#include "app/VersionsGrid.h"
+#include "catalogue/CatalogueError.h"
+#include "catalogue/CatalogueQueries.h"
+#include "catalogue/UpdaterSettings.h"
+#include "tests/app/CatalogueWindow.h"
+#include "tests/support/PgTestDatabase.h"
 
-#include "ColouredButton.h"
-#include "RowIndicatorHeader.h"
+#include "app/ColouredButton.h"
+#include "app/RowIndicatorHeader.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>

@@ -4,9 +4,9 @@
 //
 // Runs with LC_ALL=ro_RO.UTF-8: short date dd.MM.yyyy, long time HH:mm:ss.
 
-#include "CatalogueWindow.h"
-#include "PgTestDatabase.h"
-#include "VersionsGrid.h"
+#include "app/VersionsGrid.h"
+#include "tests/app/CatalogueWindow.h"
+#include "tests/support/PgTestDatabase.h"
 
 #include <QGroupBox>
 #include <QPlainTextEdit>

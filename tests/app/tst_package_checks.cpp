@@ -4,11 +4,11 @@
 // the installed module as it was and no temporary file, and tells the user
 // which version it refused.
 
-#include "DownloadWindow.h"
-#include "PgTestDatabase.h"
-#include "SignedCatalogue.h"
+#include "tests/app/DownloadWindow.h"
+#include "tests/support/PgTestDatabase.h"
+#include "tests/support/SignedCatalogue.h"
 
-#include "InstallPackage.h"
+#include "install/InstallPackage.h"
 
 #include <QCheckBox>
 #include <QTest>

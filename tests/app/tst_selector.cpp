@@ -2,10 +2,10 @@
 // a real server: which key each button lists, the marked button, the
 // triggers, and a connection lost under a press.
 
-#include "CatalogueWindow.h"
-#include "ListingCaptions.h"
-#include "PgTestDatabase.h"
-#include "VersionsGrid.h"
+#include "app/ListingCaptions.h"
+#include "app/VersionsGrid.h"
+#include "tests/app/CatalogueWindow.h"
+#include "tests/support/PgTestDatabase.h"
 
 #include <QCheckBox>
 #include <QGroupBox>

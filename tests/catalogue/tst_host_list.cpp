@@ -1,7 +1,7 @@
-#include "CatalogueError.h"
-#include "CatalogueSettings.h"
-#include "PgConnection.h"
-#include "PgTestDatabase.h"
+#include "catalogue/CatalogueError.h"
+#include "catalogue/CatalogueSettings.h"
+#include "catalogue/PgConnection.h"
+#include "tests/support/PgTestDatabase.h"
 
 #include <QDir>
 #include <QFile>

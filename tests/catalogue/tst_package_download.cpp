@@ -1,7 +1,7 @@
-#include "CatalogueError.h"
-#include "PackageDownload.h"
-#include "PgTestDatabase.h"
-#include "Sha256.h"
+#include "catalogue/CatalogueError.h"
+#include "catalogue/PackageDownload.h"
+#include "catalogue/Sha256.h"
+#include "tests/support/PgTestDatabase.h"
 
 #include <QTest>
 

@@ -1,7 +1,7 @@
-#include "CatalogueError.h"
-#include "CatalogueQueries.h"
-#include "PgQuery.h"
-#include "PgTestDatabase.h"
+#include "catalogue/CatalogueError.h"
+#include "catalogue/CatalogueQueries.h"
+#include "catalogue/PgQuery.h"
+#include "tests/support/PgTestDatabase.h"
 
 #include <QElapsedTimer>
 #include <QTest>

@@ -1,7 +1,7 @@
-#include "CatalogueError.h"
-#include "PgTestDatabase.h"
-#include "SignatureCheck.h"
-#include "SignedCatalogue.h"
+#include "catalogue/CatalogueError.h"
+#include "catalogue/SignatureCheck.h"
+#include "tests/support/PgTestDatabase.h"
+#include "tests/support/SignedCatalogue.h"
 
 #include <QTest>
 

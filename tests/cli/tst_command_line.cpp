@@ -2,12 +2,12 @@
 // as a process in a program directory of its own, with its own
 // UpdateQUORw.ini beside a copy of the executable, against a real catalogue.
 
-#include "PgTestDatabase.h"
-#include "SignedCatalogue.h"
+#include "tests/support/PgTestDatabase.h"
+#include "tests/support/SignedCatalogue.h"
 
-#include "InstallMessages.h"
-#include "InstalledVersions.h"
-#include "platform/Platform.h"
+#include "install/InstallMessages.h"
+#include "install/InstalledVersions.h"
+#include "install/platform/Platform.h"
 
 #include <QDir>
 #include <QDirIterator>

@@ -1,7 +1,7 @@
 // What the command line makes of its arguments, and the one line it gives
 // for each kind of wrong usage.
 
-#include "CommandLineOptions.h"
+#include "app/CommandLineOptions.h"
 
 #include <QTest>
 

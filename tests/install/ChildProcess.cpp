@@ -1,4 +1,4 @@
-#include "ChildProcess.h"
+#include "tests/install/ChildProcess.h"
 
 #include <stdexcept>
 #include <thread>

@@ -1,5 +1,5 @@
-#include "FolderSteps.h"
-#include "InstallTestSupport.h"
+#include "install/FolderSteps.h"
+#include "tests/install/InstallTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,17 +1,17 @@
 // What the updater keeps in the program directory for itself: the install
 // log, the installed versions, the journal of an install, and the names of
 // its temporary files.
-#include "InstallJournal.h"
-#include "InstallLog.h"
-#include "InstallMessages.h"
-#include "InstallRecovery.h"
-#include "InstallTestSupport.h"
-#include "InstalledVersions.h"
-#include "MemoryPackageSource.h"
-#include "PackageSource.h"
-#include "PackageVersion.h"
-#include "ProgramDirectoryClaim.h"
-#include "TemporaryNames.h"
+#include "install/InstallJournal.h"
+#include "install/InstallLog.h"
+#include "install/InstallMessages.h"
+#include "install/InstallRecovery.h"
+#include "install/InstalledVersions.h"
+#include "install/MemoryPackageSource.h"
+#include "install/PackageSource.h"
+#include "install/PackageVersion.h"
+#include "install/ProgramDirectoryClaim.h"
+#include "install/TemporaryNames.h"
+#include "tests/install/InstallTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -14,8 +14,8 @@
 //       claims it, then installs KEY from PACKAGE_FILE (single-row run);
 //       STOP_AT is "none", "delivery" (half the bytes written) or the name
 //       of an InstallStep ("FolderSetAside", "ReportCopyWritten", ...)
-#include "InstallPackage.h"
-#include "ProgramDirectoryClaim.h"
+#include "install/InstallPackage.h"
+#include "install/ProgramDirectoryClaim.h"
 
 #include <atomic>
 #include <chrono>

@@ -1,9 +1,9 @@
-#include "InstallTestSupport.h"
+#include "tests/install/InstallTestSupport.h"
 
-#include "InstallLog.h"
-#include "InstalledVersions.h"
-#include "MemoryPackageSource.h"
-#include "ProgramDirectoryClaim.h"
+#include "install/InstallLog.h"
+#include "install/InstalledVersions.h"
+#include "install/MemoryPackageSource.h"
+#include "install/ProgramDirectoryClaim.h"
 
 #include <fstream>
 #include <iterator>

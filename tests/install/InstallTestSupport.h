@@ -1,7 +1,7 @@
 #pragma once
 
-#include "InstallHost.h"
-#include "InstallPackage.h"
+#include "install/InstallHost.h"
+#include "install/InstallPackage.h"
 
 #include <chrono>
 #include <cstddef>

@@ -2,15 +2,15 @@
 // install kind, then started again: the start-up completes what the journal
 // says, so no module is half-written, the customer's report file is in the
 // package folder, and nothing of ours is left behind.
-#include "ChildProcess.h"
-#include "FolderSteps.h"
-#include "InstallJournal.h"
-#include "InstallMessages.h"
-#include "InstallTestSupport.h"
-#include "InstalledVersions.h"
-#include "ProgramDirectoryClaim.h"
-#include "TemporaryNames.h"
-#include "platform/Platform.h"
+#include "install/FolderSteps.h"
+#include "install/InstallJournal.h"
+#include "install/InstallMessages.h"
+#include "install/InstalledVersions.h"
+#include "install/ProgramDirectoryClaim.h"
+#include "install/TemporaryNames.h"
+#include "install/platform/Platform.h"
+#include "tests/install/ChildProcess.h"
+#include "tests/install/InstallTestSupport.h"
 
 #include <gtest/gtest.h>
 

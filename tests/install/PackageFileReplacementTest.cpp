@@ -1,6 +1,6 @@
-#include "InstallTestSupport.h"
-#include "PackageFileReplacement.h"
-#include "platform/Platform.h"
+#include "install/PackageFileReplacement.h"
+#include "install/platform/Platform.h"
+#include "tests/install/InstallTestSupport.h"
 
 #include <gtest/gtest.h>
 

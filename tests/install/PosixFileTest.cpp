@@ -1,9 +1,9 @@
 // File cases that only POSIX can stage: permissions, links, a limit on file
 // size that makes write() fail part way.
-#include "FolderSteps.h"
-#include "InstallTestSupport.h"
-#include "PackageFileReplacement.h"
-#include "platform/Platform.h"
+#include "install/FolderSteps.h"
+#include "install/PackageFileReplacement.h"
+#include "install/platform/Platform.h"
+#include "tests/install/InstallTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // Package runs, with small shell scripts standing in for the self-extracting
 // packages.
-#include "FolderSteps.h"
-#include "InstallPackage.h"
-#include "InstallTestSupport.h"
-#include "PackageRun.h"
+#include "install/FolderSteps.h"
+#include "install/InstallPackage.h"
+#include "install/PackageRun.h"
+#include "tests/install/InstallTestSupport.h"
 
 #include <gtest/gtest.h>
 

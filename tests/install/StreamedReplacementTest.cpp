@@ -1,11 +1,11 @@
 // A package that arrives a slice at a time: what the temporary file, the old
 // module and the host see while it comes, and when the source or the host
 // stops it.
-#include "InstallTestSupport.h"
-#include "MemoryPackageSource.h"
-#include "PackageFileReplacement.h"
-#include "TemporaryNames.h"
-#include "platform/Platform.h"
+#include "install/MemoryPackageSource.h"
+#include "install/PackageFileReplacement.h"
+#include "install/TemporaryNames.h"
+#include "install/platform/Platform.h"
+#include "tests/install/InstallTestSupport.h"
 
 #include <gtest/gtest.h>
 

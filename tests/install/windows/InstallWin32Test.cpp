@@ -2,13 +2,13 @@
 // shell, files held by other processes, and whole installs of the
 // self-extracting packages, with a small Windows program standing in for them.
 
-#include "FolderSteps.h"
-#include "InstallPackage.h"
-#include "InstallTestSupport.h"
-#include "PackageFileReplacement.h"
-#include "PackageRun.h"
-#include "WindowsTestSupport.h"
-#include "platform/Platform.h"
+#include "install/FolderSteps.h"
+#include "install/InstallPackage.h"
+#include "install/PackageFileReplacement.h"
+#include "install/PackageRun.h"
+#include "install/platform/Platform.h"
+#include "tests/install/InstallTestSupport.h"
+#include "tests/install/windows/WindowsTestSupport.h"
 
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN

@@ -1,10 +1,10 @@
 // The Win32 platform layer on its own: what the Windows calls do in the cases
 // that no POSIX test can show.
 
-#include "InstallTestSupport.h"
-#include "PackageRun.h"
-#include "WindowsTestSupport.h"
-#include "platform/Platform.h"
+#include "install/PackageRun.h"
+#include "install/platform/Platform.h"
+#include "tests/install/InstallTestSupport.h"
+#include "tests/install/windows/WindowsTestSupport.h"
 
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN

@@ -1,6 +1,6 @@
-#include "WindowsTestSupport.h"
+#include "tests/install/windows/WindowsTestSupport.h"
 
-#include "platform/Win32ShellSeam.h"
+#include "install/platform/Win32ShellSeam.h"
 
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
