@@ -65,15 +65,10 @@ std::int64_t bigEndian32(std::span<const std::byte> bytes)
 
 } // namespace
 
-// The session was lost (or could not be opened): worth another connection.
-class PackageDownload::LostConnection : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
-
 // A statement's failure, told apart once the statement has ended: a session
 // that is gone, or about to be (an administrator or a shutdown ended it), is
-// worth another connection; any other refusal of the server stands.
+// a ConnectionError, worth another connection; any other refusal of the
+// server stands.
 struct PackageDownload::Failure {
     std::string message;
     std::string sqlState;
@@ -92,8 +87,8 @@ struct PackageDownload::Failure {
     {
         const std::string text = message.empty() ? trimmed(PQerrorMessage(conn)) : message;
         if (PQstatus(conn) != CONNECTION_OK || sqlState.starts_with("08") || sqlState.starts_with("57P"))
-            throw LostConnection(text);
-        throw CatalogueError(text);
+            throw ConnectionError(text);
+        throw QueryError(text, sqlState);
     }
 };
 
@@ -175,7 +170,7 @@ void PackageDownload::Deliver(install::PackageSink& sink)
             deliverInOneSnapshot(sink, progress);
             sha256Hex_ = Sha256::hex(progress.digest);
             return;
-        } catch (const LostConnection& lost) {
+        } catch (const ConnectionError& lost) {
             closeConnection();
             throwIfCancelled();
             if (progress.sliceArrived)
@@ -201,11 +196,7 @@ void PackageDownload::Deliver(install::PackageSink& sink)
 
 void PackageDownload::deliverInOneSnapshot(install::PackageSink& sink, Progress& progress)
 {
-    try {
-        connection_.connect();
-    } catch (const CatalogueError& error) {
-        throw LostConnection(error.what());
-    }
+    connection_.connect();
     backendPid_ = PQbackendPID(connection_.handle());
 
     const std::vector<std::optional<std::string>> version{key_, dataVerServerText_};
@@ -254,7 +245,7 @@ void PackageDownload::deliverInOneSnapshot(install::PackageSink& sink, Progress&
             options_.check->check(connection_, ReceivedPackage{key_, dataVerText, total, digest});
         } catch (const CatalogueError& error) {
             if (!connection_.connected())
-                throw LostConnection(error.what());
+                throw ConnectionError(error.what());
             throw;
         }
     }
@@ -284,7 +275,7 @@ void PackageDownload::fetchSlices(const std::string& fetch, install::PackageSink
     if (!PQsendQueryParams(conn, fetch.c_str(), 0, nullptr, nullptr, nullptr, nullptr,
                            static_cast<int>(ResultFormat::Binary))
         || !PQsetSingleRowMode(conn))
-        throw LostConnection(trimmed(PQerrorMessage(conn)));
+        throw ConnectionError(trimmed(PQerrorMessage(conn)));
 
     std::optional<Failure> failure;
     for (;;) {
@@ -328,7 +319,7 @@ PgResult PackageDownload::run(const std::string& sql,
         values.push_back(p ? p->c_str() : nullptr);
     if (!PQsendQueryParams(conn, sql.c_str(), static_cast<int>(values.size()), nullptr, values.data(),
                            nullptr, nullptr, static_cast<int>(format)))
-        throw LostConnection(trimmed(PQerrorMessage(conn)));
+        throw ConnectionError(trimmed(PQerrorMessage(conn)));
 
     // The first failure is the one to report; what follows it is its echo.
     PgResult outcome;

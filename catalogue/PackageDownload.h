@@ -62,7 +62,6 @@ public:
 private:
     struct Progress;
     struct Failure;
-    class LostConnection;
 
     void deliverInOneSnapshot(install::PackageSink& sink, Progress& progress);
     void streamSlices(install::PackageSink& sink, Progress& progress, bool compressed);

@@ -108,7 +108,7 @@ private slots:
         try {
             connection.connect();
             QFAIL("connected");
-        } catch (const CatalogueError& e) {
+        } catch (const ConnectionError& e) {
             const QString text = QString::fromUtf8(e.what());
             QVERIFY2(text.contains(folder), e.what());
             QVERIFY2(text.contains(QStringLiteral("catalog.invalid")), e.what());
