@@ -5,10 +5,10 @@
 
 namespace quorw::app {
 
-install::ProgramDirectoryClaim ClaimProgramDirectory()
+install::ProgramDirectoryClaim claimProgramDirectory()
 {
     WindowInstallHost host(UiSeams::real(), {});
-    return install::ProgramDirectoryClaim::Take(host);
+    return install::ProgramDirectoryClaim::take(host);
 }
 
 } // namespace quorw::app

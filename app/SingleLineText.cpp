@@ -2,7 +2,7 @@
 
 namespace quorw::app {
 
-std::string SingleLine(std::string_view text)
+std::string singleLine(std::string_view text)
 {
     std::string line(text);
     for (char& c : line) {

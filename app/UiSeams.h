@@ -11,7 +11,7 @@ class MessageBoxes {
 public:
     virtual ~MessageBoxes() = default;
     // ShowMessage: a plain box with one OK button, captioned with the application title.
-    virtual void showMessage(const QString& text) = 0;
+    virtual void ShowMessage(const QString& text) = 0;
     // The generic error report's box; `text` already carries its full stop.
     virtual void showError(const QString& text) = 0;
 };
@@ -29,7 +29,7 @@ class EventPump {
 public:
     virtual ~EventPump() = default;
     // Application->ProcessMessages: handles what waits for the GUI thread.
-    virtual void processMessages() = 0;
+    virtual void ProcessMessages() = 0;
 };
 
 struct UiSeams {

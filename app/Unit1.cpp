@@ -158,10 +158,10 @@ void TForm1::createControls()
     Image1->setGeometry(45, 561, 125, 70);
     Image1->setAlignment(Qt::AlignCenter);
     Image1->setAccessibleName(QStringLiteral("Sigla QUORw"));
-    Image1Animation = new QMovie(QStringLiteral(":/pictures/logo.gif"), QByteArray(), Image1);
-    Image1Animation->setObjectName(QStringLiteral("Image1Animation"));
-    Image1->setMovie(Image1Animation);
-    Image1Animation->jumpToFrame(0);
+    image1Animation = new QMovie(QStringLiteral(":/pictures/logo.gif"), QByteArray(), Image1);
+    image1Animation->setObjectName(QStringLiteral("image1Animation"));
+    Image1->setMovie(image1Animation);
+    image1Animation->jumpToFrame(0);
 
     Memo1 = new QPlainTextEdit(this);
     Memo1->setObjectName(QStringLiteral("Memo1"));
@@ -405,7 +405,7 @@ void TForm1::FormShow(QObject* /*Sender*/)
         PgConnQuor_Gen.setSettings(startSettings_.catalogue);
         PgConnQuor_Gen.connect();
     } catch (const std::exception& error) {
-        seams_.messages.showMessage(QString::fromUtf8(error.what()).trimmed());
+        seams_.messages.ShowMessage(QString::fromUtf8(error.what()).trimmed());
     }
     // One attempt and one box: without a catalogue the window is of no use,
     // so the start ends here and the process reports the failure.
@@ -416,7 +416,7 @@ void TForm1::FormShow(QObject* /*Sender*/)
 
     PgQVer.setSql(catalogue::kLatestVersionsSql);
     GroupBox2->setTitle(kLatestVersionsCaption);
-    Image1Animation->start();
+    image1Animation->start();
     PgQVer.open();
     cxGrid1->setFocus(Qt::OtherFocusReason);
 }

@@ -165,7 +165,7 @@ public:
     QPushButton* cxButton2 = nullptr;
     quorw::app::PositionProgressBar* cxProgressBar1 = nullptr;
     QLabel* Image1 = nullptr;
-    QMovie* Image1Animation = nullptr;
+    QMovie* image1Animation = nullptr;
     QPlainTextEdit* Memo1 = nullptr;
     QRadioButton* RadioButton22 = nullptr;
     QCheckBox* CheckBox1 = nullptr;
@@ -195,12 +195,12 @@ private:
     void centreOnScreen();
 
     // The download run (Unit1Download.cpp).
-    void SelectAllRun(double progressStep, quorw::install::InstallHost& host);
-    void SingleRowRun(quorw::install::InstallHost& host);
-    QString PrepareDownloadOfCurrentRow();
-    void InstallPackage(const QString& key, quorw::install::RunMode mode,
-                        quorw::install::InstallHost& host);
-    void ShowDownloadProgress(std::uint64_t received, std::uint64_t total);
+    void selectAllRun(double progressStep, quorw::install::InstallHost& host);
+    void singleRowRun(quorw::install::InstallHost& host);
+    QString prepareDownloadOfCurrentRow();
+    void installCurrentVersion(const QString& key, quorw::install::RunMode mode,
+                               quorw::install::InstallHost& host);
+    void showDownloadProgress(std::uint64_t received, std::uint64_t total);
 
     quorw::app::UiSeams seams_;
     quorw::app::ErrorReport errorReport_;

@@ -7,11 +7,11 @@
 int main(int argc, char* argv[])
 {
     // UPDATEQUORW_VERSION is the project's version (release/CMakeLists.txt).
-    if (const int exitCode = quorw::app::RunCommandLine(argc, argv, UPDATEQUORW_VERSION);
+    if (const int exitCode = quorw::app::runCommandLine(argc, argv, UPDATEQUORW_VERSION);
         exitCode != quorw::app::kOpenTheWindow)
         return exitCode;
     QApplication application(argc, argv);
-    const quorw::install::ProgramDirectoryClaim programDirectory = quorw::app::ClaimProgramDirectory();
+    const quorw::install::ProgramDirectoryClaim programDirectory = quorw::app::claimProgramDirectory();
     if (!programDirectory.held())
         return programDirectory.exitCode();
     TForm1 Form1;

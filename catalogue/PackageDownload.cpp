@@ -21,7 +21,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// How long a wait for the server goes before it looks at Cancel() again.
+// How long a wait for the server goes before it looks at cancel() again.
 constexpr int kCancelCheckMs = 100;
 
 void waitUntilReadable(int socket, int milliseconds)
@@ -122,7 +122,7 @@ PackageDownload::~PackageDownload() = default;
 
 std::string PackageDownload::versionText() const { return key_ + " din " + dataVerDisplay_; }
 
-void PackageDownload::Cancel() noexcept
+void PackageDownload::cancel() noexcept
 {
     cancelled_ = true;
     {
@@ -131,7 +131,7 @@ void PackageDownload::Cancel() noexcept
     pauseWake_.notify_all();
 }
 
-std::string PackageDownload::Sha256Hex() const { return sha256Hex_; }
+std::string PackageDownload::sha256Hex() const { return sha256Hex_; }
 
 void PackageDownload::throwIfCancelled() const
 {
@@ -145,7 +145,7 @@ void PackageDownload::closeConnection() noexcept
     backendPid_ = 0;
 }
 
-void PackageDownload::Deliver(install::PackageSink& sink)
+void PackageDownload::deliver(install::PackageSink& sink)
 {
     struct CloseAtEnd {
         PackageDownload& download;
@@ -224,7 +224,7 @@ void PackageDownload::deliverInOneSnapshot(install::PackageSink& sink, Progress&
                    && prefix.text(0, 0) == "\\x" + Sha256::hex(progress.hash.digestSoFar());
         }
         if (!same) {
-            sink.Restart();
+            sink.restart();
             progress.delivered = 0;
             progress.hash.reset();
             received_ = 0;
@@ -299,7 +299,7 @@ void PackageDownload::fetchSlices(const std::string& fetch, install::PackageSink
                                  + std::to_string(progress.delivered));
         }
         throwIfCancelled();
-        sink.Write(slice);
+        sink.write(slice);
         progress.hash.add(slice);
         progress.delivered += slice.size();
         progress.sliceArrived = true;
@@ -344,7 +344,7 @@ PgResult PackageDownload::run(const std::string& sql,
     return outcome;
 }
 
-// Blocks until libpq has a result to hand over, looking at Cancel() while it
+// Blocks until libpq has a result to hand over, looking at cancel() while it
 // waits, so a stalled or dead link does not hold a cancel up.
 void PackageDownload::waitForResult()
 {

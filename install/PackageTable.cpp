@@ -37,7 +37,7 @@ constexpr std::array<PackageEntry, 23> kPackages{{
 
 } // namespace
 
-std::span<const PackageEntry> PackageTable()
+std::span<const PackageEntry> packageTable()
 {
     return kPackages;
 }

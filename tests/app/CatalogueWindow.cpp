@@ -12,7 +12,7 @@
 
 namespace quorw::test {
 
-void PassingEventPump::processMessages() { QCoreApplication::processEvents(); }
+void PassingEventPump::ProcessMessages() { QCoreApplication::processEvents(); }
 
 CatalogueWindow::CatalogueWindow(const PgTestDatabase& db)
     : form_(std::make_unique<TForm1>(app::UiSeams{messages, cursor, events},

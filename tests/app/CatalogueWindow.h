@@ -22,7 +22,7 @@ QStringList listedValues(const catalogue::PgQuery& listing, const QString& colum
 
 class RecordingMessages final : public app::MessageBoxes {
 public:
-    void showMessage(const QString& text) override { messages << text; }
+    void ShowMessage(const QString& text) override { messages << text; }
     void showError(const QString& text) override { errors << text; }
 
     QStringList messages;
@@ -44,7 +44,7 @@ public:
 
 class PassingEventPump final : public app::EventPump {
 public:
-    void processMessages() override;
+    void ProcessMessages() override;
 };
 
 class CatalogueWindow {

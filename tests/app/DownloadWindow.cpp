@@ -24,7 +24,7 @@
 
 namespace quorw::test {
 
-void SeamRecorder::showMessage(const QString& text)
+void SeamRecorder::ShowMessage(const QString& text)
 {
     log << QStringLiteral("message:") + text;
     messages << text;
@@ -45,7 +45,7 @@ void SeamRecorder::setCursor(app::ScreenCursor cursor)
                                                    : QStringLiteral("cursor:default"));
 }
 
-void SeamRecorder::processMessages()
+void SeamRecorder::ProcessMessages()
 {
     ++pumps;
     if (onPump)
@@ -85,14 +85,14 @@ QStringList ProgramDirectory::temporaryFiles() const
 {
     QStringList out;
     for (const QString& name : entries())
-        if (install::IsTemporaryName(name.toStdString()))
+        if (install::isTemporaryName(name.toStdString()))
             out << name;
     return out;
 }
 
 qint64 ProgramDirectory::temporaryFileSize(const QString& fileName) const
 {
-    const QString prefix = QString::fromStdString(install::TemporaryNamePrefix(fileName.toStdString()));
+    const QString prefix = QString::fromStdString(install::temporaryNamePrefix(fileName.toStdString()));
     for (const QString& name : temporaryFiles())
         if (name.startsWith(prefix))
             return QFileInfo(path(name)).size();

@@ -37,11 +37,11 @@ struct Version {
 // "message:Download efectuat!", "error:...".
 class SeamRecorder final : public app::MessageBoxes, public app::CursorControl, public app::EventPump {
 public:
-    void showMessage(const QString& text) override;
+    void ShowMessage(const QString& text) override;
     void showError(const QString& text) override;
     void setCursor(app::ScreenCursor cursor) override;
     app::ScreenCursor cursor() const override { return current; }
-    void processMessages() override;
+    void ProcessMessages() override;
 
     QStringList log;
     QStringList messages;

@@ -251,7 +251,7 @@ void DownloadRunTest::selfExtractingMessageComesAfterThePackage()
         QCOMPARE(markerAtCompletion, c.markerAtCompletion);
         QCOMPARE(w.programDirectory.read(QStringLiteral("dll_quor.exe")), c.package);
         QCOMPARE(w.seams.log.back(), QStringLiteral("cursor:default"));
-        QVERIFY(!install::PackageRunInProgress());
+        QVERIFY(!install::packageRunInProgress());
     }
 }
 
@@ -572,7 +572,7 @@ void DownloadRunTest::inputIsHeldBackDuringARun()
         if (moment == QLatin1String("fetch"))
             return w.downloadBackend() != 0;
         if (moment == QLatin1String("package"))
-            return install::PackageRunInProgress();
+            return install::packageRunInProgress();
         return w.programDirectory.exists(QStringLiteral("Customers.exe"));
     };
     bool tried = false;
@@ -627,8 +627,8 @@ void DownloadRunTest::packageStartsUnderTheWindow()
     w.selectRow(QStringLiteral("dll_quor"));
     QList<void*> owners;
     w.seams.onPump = [&] {
-        if (install::PackageRunInProgress() && w.form->installHost())
-            owners << w.form->installHost()->OwnerWindow();
+        if (install::packageRunInProgress() && w.form->installHost())
+            owners << w.form->installHost()->ownerWindow();
     };
 
     w.pressDownload();
@@ -828,7 +828,7 @@ void DownloadRunTest::closingDuringAPackageWaitEndsTheWait()
     w.selectRow(QStringLiteral("dll_quor"));
     bool closeRequested = false;
     w.seams.onPump = [&] {
-        if (!closeRequested && install::PackageRunInProgress()) {
+        if (!closeRequested && install::packageRunInProgress()) {
             closeRequested = true;
             w.form->close();
         }
@@ -838,7 +838,7 @@ void DownloadRunTest::closingDuringAPackageWaitEndsTheWait()
 
     // The run is over while the package still waits to be let go.
     QVERIFY(closeRequested);
-    QVERIFY(!install::PackageRunInProgress());
+    QVERIFY(!install::packageRunInProgress());
     QVERIFY(!w.programDirectory.exists(QStringLiteral("marker")));
     QCOMPARE(w.programDirectory.read(QStringLiteral("dll_quor.exe")), kSelfExtractingUntilGo);
     QTRY_VERIFY(!w.form->isVisible());

@@ -172,8 +172,8 @@ private slots:
         QVERIFY(form.cxMemo1->isReadOnly());
 
         // The logo moves from the start, and is the 32-frame loop it should be.
-        QCOMPARE(form.Image1Animation->state(), QMovie::Running);
-        QCOMPARE(form.Image1Animation->frameCount(), 32);
+        QCOMPARE(form.image1Animation->state(), QMovie::Running);
+        QCOMPARE(form.image1Animation->frameCount(), 32);
         QCOMPARE(form.Image1->size(), QSize(125, 70));
         QVERIFY(!form.Image2->pixmap().isNull());
         QVERIFY(form.Image2->pixmap().width() <= 27 && form.Image2->pixmap().height() <= 43);

@@ -27,12 +27,12 @@ const std::string kStartFailed(kStartFailedMessage);
 const std::string kInUse(kInUseMessage);
 const std::string kReport(kCarriedReportFileName);
 
-std::string Script(const std::string& body)
+std::string script(const std::string& body)
 {
     return "#!/bin/sh\n" + body + "\n";
 }
 
-std::chrono::duration<double> ProcessCpuTime()
+std::chrono::duration<double> processCpuTime()
 {
     rusage usage {};
     getrusage(RUSAGE_SELF, &usage);
@@ -40,7 +40,7 @@ std::chrono::duration<double> ProcessCpuTime()
     return std::chrono::duration<double>(seconds(usage.ru_utime) + seconds(usage.ru_stime));
 }
 
-bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit = 5s)
+bool waitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit = 5s)
 {
     const auto deadline = Clock::now() + limit;
     while (!condition()) {
@@ -56,11 +56,11 @@ protected:
     TempProgramDirectory programDirectory;
     FakeInstallHost host;
 
-    fs::path In(const std::string& name) const { return programDirectory.path() / name; }
+    fs::path in(const std::string& name) const { return programDirectory.path() / name; }
     // Written as ReplacePackageFile writes it: not executable.
-    void WritePackage(const std::string& key, const std::string& content)
+    void writePackage(const std::string& key, const std::string& content)
     {
-        WriteFile(In(key + ".exe"), content);
+        writeFile(in(key + ".exe"), content);
     }
 };
 
@@ -71,12 +71,12 @@ TEST_F(PackageRun, EndsWhenThePackageEndsWhateverItsExitCode)
     for (const int code : {0, 1, 255, 259}) {
         SCOPED_TRACE(code);
         host = FakeInstallHost{};
-        WritePackage("dll_quor", Script("pwd > ran.txt; echo $# >> ran.txt; exit " + std::to_string(code)));
+        writePackage("dll_quor", script("pwd > ran.txt; echo $# >> ran.txt; exit " + std::to_string(code)));
 
         EXPECT_EQ(RunPackageAndWait("dll_quor", host), RunOutcome::Ended);
 
-        EXPECT_EQ(ReadFile(In("ran.txt")), programDirectory.path().string() + "\n0\n");
-        EXPECT_GE(host.processEventsCalls, 1);
+        EXPECT_EQ(readFile(in("ran.txt")), programDirectory.path().string() + "\n0\n");
+        EXPECT_GE(host.processMessagesCalls, 1);
         EXPECT_TRUE(host.messages.empty());
     }
 }
@@ -84,18 +84,18 @@ TEST_F(PackageRun, EndsWhenThePackageEndsWhateverItsExitCode)
 // The wait blocks on the process between event passes instead of spinning.
 TEST_F(PackageRun, WaitHandlesEventsWithoutSpinningACore)
 {
-    WritePackage("dll_quor", Script("sleep 1"));
-    const auto cpuBefore = ProcessCpuTime();
+    writePackage("dll_quor", script("sleep 1"));
+    const auto cpuBefore = processCpuTime();
     const auto start = Clock::now();
 
     EXPECT_EQ(RunPackageAndWait("dll_quor", host), RunOutcome::Ended);
 
     const std::chrono::duration<double> wall = Clock::now() - start;
-    const auto cpu = ProcessCpuTime() - cpuBefore;
+    const auto cpu = processCpuTime() - cpuBefore;
     EXPECT_GE(wall, 0.9s);
     EXPECT_LT(cpu, wall / 4);
-    EXPECT_GE(host.processEventsCalls, 10);
-    EXPECT_LE(host.processEventsCalls, 500);
+    EXPECT_GE(host.processMessagesCalls, 10);
+    EXPECT_LE(host.processMessagesCalls, 500);
 }
 
 TEST_F(PackageRun, PackageThatCannotStartShowsErrorOnce)
@@ -108,12 +108,12 @@ TEST_F(PackageRun, PackageThatCannotStartShowsErrorOnce)
     for (const auto& [name, content] : notPrograms) {
         SCOPED_TRACE(name);
         host = FakeInstallHost{};
-        WritePackage("dll_quor", content);
+        writePackage("dll_quor", content);
 
         EXPECT_EQ(RunPackageAndWait("dll_quor", host), RunOutcome::FailedToStart);
 
         EXPECT_EQ(host.messages, Messages{kStartFailed});
-        EXPECT_EQ(host.processEventsCalls, 0);
+        EXPECT_EQ(host.processMessagesCalls, 0);
     }
     host = FakeInstallHost{};
     EXPECT_EQ(RunPackageAndWait("rpt_pay", host), RunOutcome::FailedToStart); // no file at all
@@ -124,27 +124,27 @@ TEST_F(PackageRun, PackageThatCannotStartShowsErrorOnce)
 // still reaped when it ends: no zombie stays behind.
 TEST_F(PackageRun, CloseRequestEndsTheWaitWhileThePackageRunsOn)
 {
-    WritePackage("dll_quor", Script("echo $$ > pid.txt; sleep 1; echo done > done.txt"));
+    writePackage("dll_quor", script("echo $$ > pid.txt; sleep 1; echo done > done.txt"));
     host.terminateAfterEvents = 3;
     const auto start = Clock::now();
 
     EXPECT_EQ(RunPackageAndWait("dll_quor", host), RunOutcome::Interrupted);
 
     EXPECT_LT(Clock::now() - start, 700ms);
-    EXPECT_EQ(host.processEventsCalls, 3);
-    EXPECT_FALSE(fs::exists(In("done.txt")));
-    ASSERT_TRUE(WaitFor([&] { return fs::exists(In("done.txt")); }));
-    ASSERT_TRUE(WaitFor([&] { return fs::exists(In("pid.txt")) && !ReadFile(In("pid.txt")).empty(); }));
-    const std::string pid = ReadFile(In("pid.txt")).substr(0, ReadFile(In("pid.txt")).find('\n'));
-    EXPECT_TRUE(WaitFor([&] { return !fs::exists("/proc/" + pid); })) << "pid " << pid;
+    EXPECT_EQ(host.processMessagesCalls, 3);
+    EXPECT_FALSE(fs::exists(in("done.txt")));
+    ASSERT_TRUE(waitFor([&] { return fs::exists(in("done.txt")); }));
+    ASSERT_TRUE(waitFor([&] { return fs::exists(in("pid.txt")) && !readFile(in("pid.txt")).empty(); }));
+    const std::string pid = readFile(in("pid.txt")).substr(0, readFile(in("pid.txt")).find('\n'));
+    EXPECT_TRUE(waitFor([&] { return !fs::exists("/proc/" + pid); })) << "pid " << pid;
 }
 
 TEST_F(PackageRun, SecondRunDuringAWaitStartsNothing)
 {
-    WritePackage("dll_quor", Script("sleep 0.3"));
-    WritePackage("rpt_pay", Script("echo ran > rpt_pay-ran.txt"));
+    writePackage("dll_quor", script("sleep 0.3"));
+    writePackage("rpt_pay", script("echo ran > rpt_pay-ran.txt"));
     std::vector<RunOutcome> nested;
-    host.onProcessEvents = [&] {
+    host.onProcessMessages = [&] {
         if (nested.empty())
             nested.push_back(RunPackageAndWait("rpt_pay", host));
     };
@@ -152,11 +152,11 @@ TEST_F(PackageRun, SecondRunDuringAWaitStartsNothing)
     EXPECT_EQ(RunPackageAndWait("dll_quor", host), RunOutcome::Ended);
 
     EXPECT_EQ(nested, std::vector<RunOutcome>{RunOutcome::Busy});
-    EXPECT_FALSE(fs::exists(In("rpt_pay-ran.txt")));
+    EXPECT_FALSE(fs::exists(in("rpt_pay-ran.txt")));
     EXPECT_TRUE(host.messages.empty());
     // Once the wait is over, the next run goes ahead.
     EXPECT_EQ(RunPackageAndWait("rpt_pay", host), RunOutcome::Ended);
-    EXPECT_TRUE(fs::exists(In("rpt_pay-ran.txt")));
+    EXPECT_TRUE(fs::exists(in("rpt_pay-ran.txt")));
 }
 
 // --- whole installs of the self-extracting packages ------------------------
@@ -166,10 +166,10 @@ class SelfExtractingInstall : public PackageRun {};
 TEST_F(SelfExtractingInstall, CompletionMessageComesOnlyAfterThePackageEnded)
 {
     bool packageHadEnded = false;
-    host.onShowMessage = [&](const std::string&) { packageHadEnded = fs::exists(In("done.txt")); };
+    host.onShowMessage = [&](const std::string&) { packageHadEnded = fs::exists(in("done.txt")); };
 
-    Install("dll_quor", RunMode::SingleRow,
-                   Bytes(Script("sleep 0.3; echo done > done.txt")), host);
+    install("dll_quor", RunMode::SingleRow,
+                   bytesOf(script("sleep 0.3; echo done > done.txt")), host);
 
     EXPECT_EQ(host.messages, Messages{kCompletion});
     EXPECT_TRUE(packageHadEnded);
@@ -177,11 +177,11 @@ TEST_F(SelfExtractingInstall, CompletionMessageComesOnlyAfterThePackageEnded)
 
 TEST_F(SelfExtractingInstall, PackageThatCannotStartStillEndsWithTheCompletionMessage)
 {
-    Install("dll_quor", RunMode::SingleRow, Bytes("no program"), host);
+    install("dll_quor", RunMode::SingleRow, bytesOf("no program"), host);
     EXPECT_EQ(host.messages, (Messages{kStartFailed, kCompletion}));
 
     host.messages.clear();
-    Install("dll_quor", RunMode::SelectAll, Bytes("no program"), host);
+    install("dll_quor", RunMode::SelectAll, bytesOf("no program"), host);
     EXPECT_EQ(host.messages, Messages{kStartFailed});
 }
 
@@ -189,78 +189,78 @@ TEST_F(SelfExtractingInstall, FolderIsRemovedBeforeThePackageRuns)
 {
     for (const std::string key : {"rpt_pay", "pay_fil"}) {
         SCOPED_TRACE(key);
-        WriteFile(In(key) / "Rv_Old.rav", "old");
-        WriteFile(In(key) / "sub" / "deeper.rav", "old");
+        writeFile(in(key) / "Rv_Old.rav", "old");
+        writeFile(in(key) / "sub" / "deeper.rav", "old");
 
-        Install(key, RunMode::SelectAll,
-                       Bytes(Script("test -e " + key + " && echo seen > " + key + "-saw-old.txt\n"
+        install(key, RunMode::SelectAll,
+                       bytesOf(script("test -e " + key + " && echo seen > " + key + "-saw-old.txt\n"
                                     "mkdir " + key + " && echo new > " + key + "/Rv_New.rav")),
                        host);
 
-        EXPECT_FALSE(fs::exists(In(key + "-saw-old.txt")));
-        EXPECT_EQ(programDirectory.Entries().count(key), 1u);
-        EXPECT_EQ(ReadFile(In(key) / "Rv_New.rav"), "new\n");
-        EXPECT_FALSE(fs::exists(In(key) / "Rv_Old.rav"));
+        EXPECT_FALSE(fs::exists(in(key + "-saw-old.txt")));
+        EXPECT_EQ(programDirectory.entries().count(key), 1u);
+        EXPECT_EQ(readFile(in(key) / "Rv_New.rav"), "new\n");
+        EXPECT_FALSE(fs::exists(in(key) / "Rv_Old.rav"));
         EXPECT_TRUE(host.messages.empty());
     }
 }
 
 TEST_F(SelfExtractingInstall, ReportFileIsCarriedOverTheRun)
 {
-    WriteFile(In("rpt_quor") / kReport, "customer's billing");
-    WriteFile(In("rpt_quor") / "Rv_Old.rav", "old");
+    writeFile(in("rpt_quor") / kReport, "customer's billing");
+    writeFile(in("rpt_quor") / "Rv_Old.rav", "old");
 
-    Install("rpt_quor", RunMode::SingleRow,
-                   Bytes(Script("mkdir rpt_quor && echo package > rpt_quor/" + kReport
+    install("rpt_quor", RunMode::SingleRow,
+                   bytesOf(script("mkdir rpt_quor && echo package > rpt_quor/" + kReport
                                 + " && echo new > rpt_quor/Rv_New.rav")),
                    host);
 
     EXPECT_EQ(host.messages, Messages{kCompletion});
-    EXPECT_EQ(programDirectory.Entries(), (std::set<std::string>{"rpt_quor", "rpt_quor.exe"}));
-    EXPECT_EQ(ReadFile(In("rpt_quor") / kReport), "customer's billing");
-    EXPECT_EQ(ReadFile(In("rpt_quor") / "Rv_New.rav"), "new\n");
-    EXPECT_FALSE(fs::exists(In("rpt_quor") / "Rv_Old.rav"));
+    EXPECT_EQ(programDirectory.entries(), (std::set<std::string>{"rpt_quor", "rpt_quor.exe"}));
+    EXPECT_EQ(readFile(in("rpt_quor") / kReport), "customer's billing");
+    EXPECT_EQ(readFile(in("rpt_quor") / "Rv_New.rav"), "new\n");
+    EXPECT_FALSE(fs::exists(in("rpt_quor") / "Rv_Old.rav"));
 }
 
 TEST_F(SelfExtractingInstall, ReportFolderComesBackWhenThePackageCannotStart)
 {
-    WriteFile(In("rpt_quor") / kReport, "customer's billing");
-    WriteFile(In("rpt_quor") / "Rv_Old.rav", "old");
+    writeFile(in("rpt_quor") / kReport, "customer's billing");
+    writeFile(in("rpt_quor") / "Rv_Old.rav", "old");
 
-    Install("rpt_quor", RunMode::SingleRow, Bytes("no program"), host);
+    install("rpt_quor", RunMode::SingleRow, bytesOf("no program"), host);
 
     EXPECT_EQ(host.messages, (Messages{kStartFailed, kCompletion}));
-    EXPECT_EQ(programDirectory.Entries(), (std::set<std::string>{"rpt_quor", "rpt_quor.exe"}));
-    EXPECT_EQ(ReadFile(In("rpt_quor") / kReport), "customer's billing");
-    EXPECT_EQ(ReadFile(In("rpt_quor") / "Rv_Old.rav"), "old");
+    EXPECT_EQ(programDirectory.entries(), (std::set<std::string>{"rpt_quor", "rpt_quor.exe"}));
+    EXPECT_EQ(readFile(in("rpt_quor") / kReport), "customer's billing");
+    EXPECT_EQ(readFile(in("rpt_quor") / "Rv_Old.rav"), "old");
 }
 
 // A Download pressed during a package's wait must not overwrite that package
 // or move its folders; it is refused like any install that cannot go ahead.
 TEST_F(SelfExtractingInstall, InstallFromTheEventsOfAWaitIsRefused)
 {
-    WriteFile(In("rpt_quor") / kReport, "customer's billing");
+    writeFile(in("rpt_quor") / kReport, "customer's billing");
     bool nestedDone = false;
     // Events are handled while the package file is written too; the case is
     // the wait for the package.
-    host.onProcessEvents = [&] {
-        if (nestedDone || !PackageRunInProgress())
+    host.onProcessMessages = [&] {
+        if (nestedDone || !packageRunInProgress())
             return;
         nestedDone = true;
-        Install("rpt_quor", RunMode::SingleRow, Bytes(Script("echo nested > nested.txt")), host);
-        Install("Ledger", RunMode::SelectAll, Bytes("MZ new"), host);
+        install("rpt_quor", RunMode::SingleRow, bytesOf(script("echo nested > nested.txt")), host);
+        install("Ledger", RunMode::SelectAll, bytesOf("MZ new"), host);
     };
 
-    Install("rpt_quor", RunMode::SingleRow,
-                   Bytes(Script("sleep 0.3; mkdir rpt_quor; echo package > rpt_quor/" + kReport)),
+    install("rpt_quor", RunMode::SingleRow,
+                   bytesOf(script("sleep 0.3; mkdir rpt_quor; echo package > rpt_quor/" + kReport)),
                    host);
 
     EXPECT_TRUE(nestedDone);
     EXPECT_EQ(host.messages, (Messages{kInUse, kCompletion}));
-    EXPECT_FALSE(fs::exists(In("nested.txt")));
-    EXPECT_EQ(ReadFile(In("Ledger.exe")), "MZ new"); // plain modules are not held back
-    EXPECT_EQ(ReadFile(In("rpt_quor") / kReport), "customer's billing");
-    EXPECT_EQ(programDirectory.Entries(),
+    EXPECT_FALSE(fs::exists(in("nested.txt")));
+    EXPECT_EQ(readFile(in("Ledger.exe")), "MZ new"); // plain modules are not held back
+    EXPECT_EQ(readFile(in("rpt_quor") / kReport), "customer's billing");
+    EXPECT_EQ(programDirectory.entries(),
               (std::set<std::string>{"Ledger.exe", "rpt_quor", "rpt_quor.exe"}));
 }
 
