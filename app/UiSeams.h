@@ -10,7 +10,8 @@ namespace quorw::app {
 class MessageBoxes {
 public:
     virtual ~MessageBoxes() = default;
-    // ShowMessage: a plain box with one OK button, captioned with the application title.
+    // A plain box with one OK button, captioned with the application title;
+    // returns when the user has closed it.
     virtual void ShowMessage(const QString& text) = 0;
     // The generic error report's box; `text` already carries its full stop.
     virtual void showError(const QString& text) = 0;
@@ -28,7 +29,7 @@ public:
 class EventPump {
 public:
     virtual ~EventPump() = default;
-    // Application->ProcessMessages: handles what waits for the GUI thread.
+    // Handles the events waiting for the GUI thread, then returns at once.
     virtual void ProcessMessages() = 0;
 };
 

@@ -4,7 +4,7 @@
 
 namespace quorw::app {
 
-// The grid's colours (the "DevExpress" style sheet of the listing view).
+// The grid's colours: rows in pale yellow and amber by turns, a blue header.
 namespace grid_style {
 inline const QColor kEvenRow{0xFF, 0xFE, 0xD9};
 inline const QColor kOddRow{0xFE, 0xD5, 0x47};
