@@ -50,28 +50,26 @@ private slots:
     {
         QFETCH(bool, standardError);
         QFETCH(QString, shown);
-        test::RecordingMessages messages;
-        test::RecordingCursor cursor;
-        test::PassingEventPump events;
-        TForm1 form(app::UiSeams{messages, cursor, events},
+        test::SeamRecorder seams;
+        TForm1 form(app::UiSeams{seams, seams, seams},
                     []() -> catalogue::CatalogueSettings { throw std::logic_error("not shown"); });
 
         bool ran = form.guarded([&] {
-            cursor.setCursor(ScreenCursor::HourGlass);
+            seams.setCursor(ScreenCursor::HourGlass);
             if (standardError)
                 throw std::runtime_error("conexiune pierduta");
             throw 42;
         });
         QVERIFY(!ran);
-        QCOMPARE(messages.errors, QStringList{shown});
-        QVERIFY(messages.messages.isEmpty());
-        QCOMPARE(cursor.current, ScreenCursor::Default);
+        QCOMPARE(seams.errors, QStringList{shown});
+        QVERIFY(seams.messages.isEmpty());
+        QCOMPARE(seams.shownCursor, ScreenCursor::Default);
 
         // The window's next handler runs as if nothing had happened.
         QVERIFY(form.Image2->isHidden());
         form.CheckBox1->click();
         QVERIFY(!form.Image2->isHidden());
-        QCOMPARE(messages.errors.size(), 1);
+        QCOMPARE(seams.errors.size(), 1);
     }
 };
 

@@ -175,7 +175,7 @@ private slots:
         QCOMPARE(w.programDirectory.temporaryFiles(), QStringList());
         QCOMPARE(w.programDirectory.exists(QStringLiteral("Customers.exe")), selectAll);
         QCOMPARE(w.programDirectory.exists(QStringLiteral("Treasury.exe")), selectAll);
-        QVERIFY(!w.form->CheckBox1->isChecked());
+        QVERIFY(!w.form().CheckBox1->isChecked());
     }
 };
 
