@@ -252,13 +252,24 @@ std::map<std::string, std::string> parseFlatJson(std::string_view text)
     return object;
 }
 
-std::string standInPackage(const fs::path& programDirectory, const std::string& steps)
+bool isStandInRecord(const std::string& name)
 {
 #ifdef _WIN32
-    writeFile(programDirectory / "test-package.txt", steps);
+    return name == "test-package.txt" || name == "test-package-ran.txt" || name.ends_with(".steps");
+#else
+    (void)name;
+    return false;
+#endif
+}
+
+std::string standInPackage(const fs::path& programDirectory, const std::string& steps, std::string_view key)
+{
+#ifdef _WIN32
+    writeFile(programDirectory / (key.empty() ? std::string("test-package.txt") : std::string(key) + ".steps"), steps);
     return readFile(helperProgram("TestPackage"));
 #else
     (void)programDirectory;
+    (void)key;
     const auto quoted = [](const std::string& word) { return "'" + word + "'"; };
     std::string script = "#!/bin/sh\n";
     std::istringstream lines(steps);
@@ -276,6 +287,8 @@ std::string standInPackage(const fs::path& programDirectory, const std::string& 
             script += "i=0; while [ ! -e " + quoted(word) + " ] && [ $i -lt 3000 ]; do sleep 0.02; i=$((i+1)); done\n";
         } else if (verb == "sleep") {
             script += "sleep " + std::to_string(std::stod(word) / 1000) + "\n";
+        } else if (verb == "record") {
+            script += "printf '%s\\n%s\\n' \"$(pwd)\" \"$#\" > " + quoted(word) + "\n";
         } else if (verb == "exit") {
             script += "exit " + word + "\n";
         }

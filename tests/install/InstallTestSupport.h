@@ -101,12 +101,19 @@ std::vector<std::string> readLines(const fs::path& file);
 
 // A stand-in for a self-extracting package. Started in the program directory
 // it does `steps`, one a line (paths relative to the program directory or
-// absolute, written with '/'):
-//   write <path> <text>   waitfor <path>   sleep <milliseconds>   exit <code>
+// absolute, written with '/'; a text without quotes):
+//   write <path> <text>   waitfor <path>   sleep <milliseconds>
+//   record <path>         the working directory and the number of arguments
+//   exit <code>
 // Gives the bytes to install: a shell script on POSIX; on Windows the
-// stand-in program, which reads the steps from test-package.txt, written
-// into `programDirectory` here.
-std::string standInPackage(const fs::path& programDirectory, const std::string& steps);
+// stand-in program, which reads the steps from a file written into
+// `programDirectory` here: <key>.steps for the package of `key`, so packages
+// of several keys can do different things, or else test-package.txt.
+std::string standInPackage(const fs::path& programDirectory, const std::string& steps, std::string_view key = {});
+
+// Names the Windows stand-in leaves in the program directory of its own
+// accord (its steps, its record of how it was started); none on POSIX.
+bool isStandInRecord(const std::string& name);
 
 // A folder's files by path relative to it, with their contents.
 using Files = std::map<std::string, std::string>;
