@@ -2,9 +2,9 @@
 // same cases on POSIX and on Windows, with the stand-in package of each
 // (PackageRunPlatform.h says what differs).
 
+#include "install/PackageRun.h"
 #include "install/FolderSteps.h"
 #include "install/InstallPackage.h"
-#include "install/PackageRun.h"
 #include "tests/install/InstallTestSupport.h"
 #include "tests/install/PackageRunPlatform.h"
 
@@ -159,7 +159,8 @@ TEST_F(SelfExtractingInstall, CompletionMessageComesOnlyAfterThePackageEnded)
     bool packageHadEnded = false;
     host.onShowMessage = [&](const std::string&) { packageHadEnded = fs::exists(in("done.txt")); };
 
-    install("dll_quor", RunMode::SingleRow, bytesOf(standIn("dll_quor", "sleep 300\nwrite done.txt done\n")), host);
+    install("dll_quor", RunMode::SingleRow, bytesOf(standIn("dll_quor", "sleep 300\nwrite done.txt done\n")),
+            host);
 
     EXPECT_EQ(host.messages, Messages{kCompletion});
     EXPECT_TRUE(packageHadEnded);
@@ -171,7 +172,8 @@ TEST_F(SelfExtractingInstall, CompletionMessageComesOnlyAfterThePackageEnded)
 TEST_F(SelfExtractingInstall, InstallFromTheEventsOfAWaitIsRefused)
 {
     writeFile(in("rpt_quor") / kReport, "customer's billing");
-    const std::string package = standIn("rpt_quor", "sleep 300\nwrite rpt_quor/" + kReport + " package billing\n");
+    const std::string package =
+        standIn("rpt_quor", "sleep 300\nwrite rpt_quor/" + kReport + " package billing\n");
     bool nestedDone = false;
     // Events are handled while the package file is written too; the case is
     // the wait for the package.
@@ -199,10 +201,10 @@ struct SelfExtractingCase {
     const char* name;
     const char* key;
     RunMode mode;
-    Files folderBefore;   // the package folder; none when empty
-    const char* steps;    // what the package does; nullptr: the file is no program
-    Messages messages;    // what the user is told, in order
-    Files folderAfter;    // the package folder; none when empty
+    Files folderBefore; // the package folder; none when empty
+    const char* steps;  // what the package does; nullptr: the file is no program
+    Messages messages;  // what the user is told, in order
+    Files folderAfter;  // the package folder; none when empty
 };
 
 void PrintTo(const SelfExtractingCase& c, std::ostream* out) { *out << c.name; }
@@ -241,6 +243,7 @@ TEST_P(SelfExtractingCases, LeaveThePackageFolderAndTellTheUser)
 const Files kCustomersFolder{{"Rv_Customer_Billing.rav", "customer's billing"}, {"Rv_Old.rav", "old"}};
 const Files kOldFolder{{"Rv_Old.rav", "old"}, {"sub/deeper.rav", "old"}};
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     EachKind, SelfExtractingCases,
     ::testing::Values(
@@ -263,6 +266,7 @@ INSTANTIATE_TEST_SUITE_P(
         SelfExtractingCase{"PackageThatCannotStartInASelectAllRunSaysErrorOnly", "dll_quor", RunMode::SelectAll,
                            {}, nullptr, {kStartFailed}, {}}),
     [](const auto& info) { return std::string(info.param.name); });
+// clang-format on
 
 } // namespace
 } // namespace quorw::install::test
