@@ -1,14 +1,14 @@
-#include "CatalogueListing.h"
+#include "app/CatalogueListing.h"
 
-#include "CatalogueQueries.h"
-#include "PackageVersion.h"
-#include "PgQuery.h"
+#include "catalogue/CatalogueQueries.h"
+#include "catalogue/PgQuery.h"
+#include "install/PackageVersion.h"
 
 namespace quorw::app {
 
 namespace {
 
-std::vector<ListedVersion> ReadRows(catalogue::PgQuery& query)
+std::vector<ListedVersion> readRows(catalogue::PgQuery& query)
 {
     query.open();
     const catalogue::PgField aplicatie(query, QStringLiteral("aplicatie"));
@@ -25,22 +25,22 @@ std::vector<ListedVersion> ReadRows(catalogue::PgQuery& query)
 
 std::string ListedVersion::versionTime() const
 {
-    return install::CanonicalVersionTime(dataVer.serverText);
+    return install::canonicalVersionTime(dataVer.serverText);
 }
 
-std::vector<ListedVersion> ReadLatestVersions(catalogue::PgConnection& connection)
+std::vector<ListedVersion> readLatestVersions(catalogue::PgConnection& connection)
 {
     catalogue::PgQuery query(connection);
     query.setSql(catalogue::kLatestVersionsSql);
-    return ReadRows(query);
+    return readRows(query);
 }
 
-std::vector<ListedVersion> ReadHistory(catalogue::PgConnection& connection, const QString& key)
+std::vector<ListedVersion> readHistory(catalogue::PgConnection& connection, const QString& key)
 {
     catalogue::PgQuery query(connection);
     query.setSql(catalogue::kHistorySql);
     query.setParam(QStringLiteral("p_aplicatie"), key);
-    return ReadRows(query);
+    return readRows(query);
 }
 
 } // namespace quorw::app

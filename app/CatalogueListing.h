@@ -1,7 +1,7 @@
 #pragma once
 
-#include "PgConnection.h"
-#include "Timestamp.h"
+#include "catalogue/PgConnection.h"
+#include "catalogue/Timestamp.h"
 
 #include <QString>
 
@@ -21,7 +21,7 @@ struct ListedVersion {
 
 // The listings the window shows, read with the same SQL texts and in the
 // catalogue's order. Throw CatalogueError with the server's text.
-std::vector<ListedVersion> ReadLatestVersions(catalogue::PgConnection& connection);
-std::vector<ListedVersion> ReadHistory(catalogue::PgConnection& connection, const QString& key);
+std::vector<ListedVersion> readLatestVersions(catalogue::PgConnection& connection);
+std::vector<ListedVersion> readHistory(catalogue::PgConnection& connection, const QString& key);
 
 } // namespace quorw::app

@@ -1,4 +1,4 @@
-#include "ColouredButton.h"
+#include "app/ColouredButton.h"
 
 #include <QPainter>
 #include <QStyle>
@@ -12,11 +12,37 @@ const QColor kHalo{Qt::white};
 
 } // namespace
 
-ColouredButton::ColouredButton(const QString& text, const ButtonColours& colours, QWidget* parent)
-    : QPushButton(text, parent), colours_(colours)
+ColouredButton::ColouredButton(QWidget* parent)
+    : QPushButton(parent),
+      colours_{palette().color(QPalette::Button), palette().color(QPalette::ButtonText),
+               palette().color(QPalette::Button), palette().color(QPalette::Button)}
 {
     // Repainted on entering and leaving, for the face under the mouse.
     setAttribute(Qt::WA_Hover);
+}
+
+void ColouredButton::setFaceColour(const QColor& colour)
+{
+    colours_.face = colour;
+    update();
+}
+
+void ColouredButton::setTextColour(const QColor& colour)
+{
+    colours_.text = colour;
+    update();
+}
+
+void ColouredButton::setHotColour(const QColor& colour)
+{
+    colours_.hot = colour;
+    update();
+}
+
+void ColouredButton::setPressedColour(const QColor& colour)
+{
+    colours_.pressed = colour;
+    update();
 }
 
 QColor ColouredButton::currentFace() const

@@ -1,23 +1,23 @@
-#include "CommandLine.h"
+#include "app/CommandLine.h"
 
-#include "CatalogueError.h"
-#include "CatalogueListing.h"
-#include "CommandLineOptions.h"
-#include "ConsoleInstallHost.h"
-#include "ConsoleOutput.h"
-#include "ExitCodes.h"
-#include "InstallOutcomeLine.h"
-#include "ListingOutput.h"
-#include "ParentConsole.h"
-#include "SingleLineText.h"
-#include "StopSignals.h"
-#include "UpdateSelection.h"
-#include "UpdaterSettings.h"
-#include "VersionInstaller.h"
-#include "VersionTimeText.h"
+#include "app/CatalogueListing.h"
+#include "app/CommandLineOptions.h"
+#include "app/ConsoleInstallHost.h"
+#include "app/ConsoleOutput.h"
+#include "app/ExitCodes.h"
+#include "app/InstallOutcomeLine.h"
+#include "app/ListingOutput.h"
+#include "app/ParentConsole.h"
+#include "app/SingleLineText.h"
+#include "app/StopSignals.h"
+#include "app/UpdateSelection.h"
+#include "app/VersionInstaller.h"
+#include "app/VersionTimeText.h"
+#include "catalogue/CatalogueError.h"
+#include "catalogue/UpdaterSettings.h"
 
-#include "PackageTable.h"
-#include "ProgramDirectoryClaim.h"
+#include "install/PackageTable.h"
+#include "install/ProgramDirectoryClaim.h"
 
 #include <QCoreApplication>
 
@@ -40,7 +40,7 @@ private:
     int exitCode_;
 };
 
-catalogue::UpdaterSettings ReadSettings()
+catalogue::UpdaterSettings readSettings()
 {
     try {
         return catalogue::UpdaterSettings::fromIniFile(catalogue::defaultSettingsFilePath());
@@ -52,7 +52,7 @@ catalogue::UpdaterSettings ReadSettings()
 // The catalogue's errors during a listing (lost, refused, no table `ver`)
 // all mean the catalogue cannot serve as configured.
 template <typename Read>
-auto FromCatalogue(Read read)
+auto fromCatalogue(Read read)
 {
     try {
         return read();
@@ -61,7 +61,7 @@ auto FromCatalogue(Read read)
     }
 }
 
-int Finish(ConsoleOutput& console, int exitCode)
+int finish(ConsoleOutput& console, int exitCode)
 {
     if (!console.outputWritten()) {
         console.error("UpdateQUORw: the output could not be written completely");
@@ -70,118 +70,118 @@ int Finish(ConsoleOutput& console, int exitCode)
     return exitCode;
 }
 
-int RunListing(const CommandLineRequest& request, ConsoleOutput& console)
+int runListing(const CommandLineRequest& request, ConsoleOutput& console)
 {
-    const catalogue::UpdaterSettings settings = ReadSettings();
+    const catalogue::UpdaterSettings settings = readSettings();
     catalogue::PgConnection connection;
     connection.setSettings(settings.catalogue);
     const QString key = QString::fromStdString(request.key);
-    const std::vector<ListedVersion> rows = FromCatalogue([&] {
+    const std::vector<ListedVersion> rows = fromCatalogue([&] {
         connection.connect();
-        return request.command == Command::List ? ReadLatestVersions(connection) : ReadHistory(connection, key);
+        return request.command == Command::List ? readLatestVersions(connection) : readHistory(connection, key);
     });
-    const install::InstalledVersions installed = install::InstalledVersions::Load(platform::CurrentDirectory());
+    const install::InstalledVersions installed = install::InstalledVersions::load(platform::currentDirectory());
     std::vector<ListingLine> lines;
     for (const ListedVersion& row : rows)
-        lines.push_back({row.key, row.versionTime(), InstalledVersionTime(installed, row.key)});
-    console.write(request.json ? ListingJson(lines) : ListingText(lines));
+        lines.push_back({row.key, row.versionTime(), installedVersionTime(installed, row.key)});
+    console.write(request.json ? listingJson(lines) : listingText(lines));
     if (rows.empty() && request.command == Command::History)
-        console.error("UpdateQUORw: the catalogue has no version of " + SingleLine(request.key));
-    return Finish(console, kExitDone);
+        console.error("UpdateQUORw: the catalogue has no version of " + singleLine(request.key));
+    return finish(console, kExitDone);
 }
 
 // Before anything of the folder changes: this process's own, and whatever a
 // killed install left completed, as the window does at its start.
-install::ProgramDirectoryClaim ClaimForInstalls(ConsoleOutput& console)
+install::ProgramDirectoryClaim claimForInstalls(ConsoleOutput& console)
 {
     ConsoleInstallHost host(console, nullptr);
-    install::ProgramDirectoryClaim claim = install::ProgramDirectoryClaim::Take(host);
-    for (const std::string& message : host.TakeMessages())
-        console.error(SingleLine(message));
+    install::ProgramDirectoryClaim claim = install::ProgramDirectoryClaim::take(host);
+    for (const std::string& message : host.takeMessages())
+        console.error(singleLine(message));
     for (const std::string& note : claim.notes())
-        console.error("UpdateQUORw: " + SingleLine(note));
+        console.error("UpdateQUORw: " + singleLine(note));
     if (!claim.held())
         throw CommandFailed(claim.exitCode(), {});
     return claim;
 }
 
-std::vector<PlannedInstall> PlanInstalls(const CommandLineRequest& request, catalogue::PgConnection& connection,
+std::vector<PlannedInstall> planInstalls(const CommandLineRequest& request, catalogue::PgConnection& connection,
                                          ConsoleOutput& console)
 {
-    const platform::Path directory = platform::CurrentDirectory();
-    const install::InstalledVersions installed = install::InstalledVersions::Load(directory);
+    const platform::Path directory = platform::currentDirectory();
+    const install::InstalledVersions installed = install::InstalledVersions::load(directory);
     if (request.command == Command::Update) {
-        const std::vector<ListedVersion> latest = FromCatalogue([&] { return ReadLatestVersions(connection); });
-        return request.all ? EveryListedVersion(latest, installed) : OutdatedPackages(latest, installed, directory);
+        const std::vector<ListedVersion> latest = fromCatalogue([&] { return readLatestVersions(connection); });
+        return request.all ? everyListedVersion(latest, installed) : outdatedPackages(latest, installed, directory);
     }
     const QString key = QString::fromStdString(request.key);
-    const std::vector<ListedVersion> history = FromCatalogue([&] { return ReadHistory(connection, key); });
+    const std::vector<ListedVersion> history = fromCatalogue([&] { return readHistory(connection, key); });
     for (const ListedVersion& version : history) {
         if (!request.versionTime || version.versionTime() == *request.versionTime)
-            return {{version, InstalledVersionTime(installed, key)}};
+            return {{version, installedVersionTime(installed, key)}};
     }
-    const std::string wanted = request.versionTime ? " " + IsoVersionTime(*request.versionTime) : std::string();
-    console.line(SingleLine("refused " + request.key + wanted + ": the catalogue has no "
+    const std::string wanted = request.versionTime ? " " + isoVersionTime(*request.versionTime) : std::string();
+    console.line(singleLine("refused " + request.key + wanted + ": the catalogue has no "
                             + (request.versionTime ? "such version" : "version of " + request.key)));
     return {};
 }
 
-int RunInstalls(const CommandLineRequest& request, ConsoleOutput& console)
+int runInstalls(const CommandLineRequest& request, ConsoleOutput& console)
 {
     if (request.command == Command::Install && !install::FindPackage(request.key)) {
-        console.line(SingleLine("refused " + request.key + ": not a package this updater installs"));
-        return Finish(console, kExitNotAllInstalled);
+        console.line(singleLine("refused " + request.key + ": not a package this updater installs"));
+        return finish(console, kExitNotAllInstalled);
     }
     // A dry run reads and changes nothing, not even the lock file.
     std::optional<install::ProgramDirectoryClaim> claim;
     if (!request.dryRun)
-        claim = ClaimForInstalls(console);
+        claim = claimForInstalls(console);
 
-    const catalogue::UpdaterSettings settings = ReadSettings();
+    const catalogue::UpdaterSettings settings = readSettings();
     std::vector<PlannedInstall> planned;
     {
         catalogue::PgConnection connection;
         connection.setSettings(settings.catalogue);
-        FromCatalogue([&] { connection.connect(); });
-        planned = PlanInstalls(request, connection, console);
+        fromCatalogue([&] { connection.connect(); });
+        planned = planInstalls(request, connection, console);
     }
     if (planned.empty()) {
         if (request.command == Command::Install)
-            return Finish(console, kExitNotAllInstalled);
+            return finish(console, kExitNotAllInstalled);
         if (!request.quiet)
             console.line("nothing to update");
-        return Finish(console, kExitDone);
+        return finish(console, kExitDone);
     }
     if (request.dryRun) {
         for (const PlannedInstall& next : planned) {
             const std::string installed =
-                next.installed ? "installed " + IsoVersionTime(*next.installed) : "installed version unknown";
-            console.line(SingleLine("would install " + next.version.key.toStdString() + " "
-                                    + IsoVersionTime(next.version.versionTime()) + " (" + installed + ")"));
+                next.installed ? "installed " + isoVersionTime(*next.installed) : "installed version unknown";
+            console.line(singleLine("would install " + next.version.key.toStdString() + " "
+                                    + isoVersionTime(next.version.versionTime()) + " (" + installed + ")"));
         }
-        return Finish(console, kExitDone);
+        return finish(console, kExitDone);
     }
 
     const VersionInstaller installer(settings.catalogue, settings.publicKeys);
     // From here a stop waits for the package in hand; before, it ends the process.
-    CatchStopSignals();
-    ConsoleInstallHost host(console, StopRequested);
+    catchStopSignals();
+    ConsoleInstallHost host(console, stopRequested);
     int exitCode = kExitDone;
     std::size_t done = 0;
     for (const PlannedInstall& next : planned) {
-        if (StopRequested())
+        if (stopRequested())
             break;
         const std::string key = next.version.key.toStdString();
-        host.BeginPackage(key);
+        host.beginPackage(key);
         const install::InstallResult result =
             installer.install(next.version.key, next.version.dataVer, install::RunMode::SelectAll, host);
-        const std::vector<std::string> messages = host.TakeMessages();
+        const std::vector<std::string> messages = host.takeMessages();
         console.clearProgress();
-        const bool failure = IsFailure(result.status);
+        const bool failure = isFailure(result.status);
         if (failure)
             exitCode = kExitNotAllInstalled;
         if (failure || !request.quiet)
-            console.line(InstallOutcomeLine(key, next.version.versionTime(), result, messages));
+            console.line(installOutcomeLine(key, next.version.versionTime(), result, messages));
         ++done;
     }
     if (done < planned.size()) {
@@ -189,23 +189,23 @@ int RunInstalls(const CommandLineRequest& request, ConsoleOutput& console)
         console.error("UpdateQUORw: stopped; " + std::to_string(planned.size() - done)
                       + " package(s) not installed");
     }
-    return Finish(console, exitCode);
+    return finish(console, exitCode);
 }
 
 } // namespace
 
-int RunCommandLine(int argc, char* argv[], const char* version)
+int runCommandLine(int argc, char* argv[], const char* version)
 {
     if (argc <= 1)
         return kOpenTheWindow;
-    UseParentConsole();
+    useParentConsole();
     ConsoleOutput console(stdout, stderr, false);
     const std::vector<std::string_view> arguments(argv + 1, argv + argc);
     CommandLineRequest request;
     try {
-        request = ParseCommandLine(arguments);
+        request = parseCommandLine(arguments);
     } catch (const UsageError& error) {
-        console.error("UpdateQUORw: " + SingleLine(error.what()));
+        console.error("UpdateQUORw: " + singleLine(error.what()));
         console.error("Try 'UpdateQUORw --help'.");
         return kExitUsage;
     }
@@ -213,11 +213,11 @@ int RunCommandLine(int argc, char* argv[], const char* version)
     case Command::Window:
         return kOpenTheWindow;
     case Command::Help:
-        console.write(HelpText());
-        return Finish(console, kExitDone);
+        console.write(helpText());
+        return finish(console, kExitDone);
     case Command::Version:
         console.line("UpdateQUORw " + std::string(version));
-        return Finish(console, kExitDone);
+        return finish(console, kExitDone);
     default:
         break;
     }
@@ -225,17 +225,17 @@ int RunCommandLine(int argc, char* argv[], const char* version)
     // The executable's folder (where the settings are) comes from Qt; no
     // window and no display are needed.
     QCoreApplication application(argc, argv);
-    ConsoleOutput commandConsole(stdout, stderr, !request.quiet && ConsoleOutput::IsTerminal(stderr));
+    ConsoleOutput commandConsole(stdout, stderr, !request.quiet && ConsoleOutput::isTerminal(stderr));
     try {
         if (request.command == Command::List || request.command == Command::History)
-            return RunListing(request, commandConsole);
-        return RunInstalls(request, commandConsole);
+            return runListing(request, commandConsole);
+        return runInstalls(request, commandConsole);
     } catch (const CommandFailed& failed) {
         if (*failed.what())
-            commandConsole.error("UpdateQUORw: " + SingleLine(failed.what()));
+            commandConsole.error("UpdateQUORw: " + singleLine(failed.what()));
         return failed.exitCode();
     } catch (const platform::PlatformError& error) {
-        commandConsole.error("UpdateQUORw: " + SingleLine(error.what()));
+        commandConsole.error("UpdateQUORw: " + singleLine(error.what()));
         return kExitNotAllInstalled;
     }
 }

@@ -1,6 +1,6 @@
-#include "CommandLineOptions.h"
+#include "app/CommandLineOptions.h"
 
-#include "VersionTimeText.h"
+#include "app/VersionTimeText.h"
 
 #include <algorithm>
 #include <vector>
@@ -20,14 +20,14 @@ constexpr OptionSpelling kOptions[] = {
     {"--dry-run", false}, {"--quiet", false},
 };
 
-const OptionSpelling* FindOption(std::string_view name)
+const OptionSpelling* findOption(std::string_view name)
 {
     const auto found = std::find_if(std::begin(kOptions), std::end(kOptions),
                                     [&](const OptionSpelling& option) { return option.name == name; });
     return found == std::end(kOptions) ? nullptr : found;
 }
 
-std::string Quoted(std::string_view text)
+std::string quoted(std::string_view text)
 {
     return "'" + std::string(text) + "'";
 }
@@ -39,18 +39,18 @@ struct GivenOption {
 
 // Splits the arguments into options with their values ("--history KEY" and
 // "--history=KEY" alike); anything else is wrong usage.
-std::vector<GivenOption> ReadOptions(std::span<const std::string_view> arguments)
+std::vector<GivenOption> readOptions(std::span<const std::string_view> arguments)
 {
     std::vector<GivenOption> options;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string_view argument = arguments[i];
         const std::size_t equals = argument.find('=');
         const std::string_view name = argument.substr(0, equals);
-        const OptionSpelling* option = argument.starts_with("--") ? FindOption(name) : nullptr;
+        const OptionSpelling* option = argument.starts_with("--") ? findOption(name) : nullptr;
         if (!option) {
             if (argument.starts_with("-"))
-                throw UsageError("unknown option " + Quoted(argument));
-            throw UsageError("unexpected argument " + Quoted(argument));
+                throw UsageError("unknown option " + quoted(argument));
+            throw UsageError("unexpected argument " + quoted(argument));
         }
         if (!option->takesValue) {
             if (equals != std::string_view::npos)
@@ -71,7 +71,7 @@ std::vector<GivenOption> ReadOptions(std::span<const std::string_view> arguments
     return options;
 }
 
-void SetCommand(CommandLineRequest& request, Command command, std::string_view name)
+void setCommand(CommandLineRequest& request, Command command, std::string_view name)
 {
     if (request.command != Command::Window)
         throw UsageError("one command at a time: " + std::string(name) + " after another command");
@@ -79,22 +79,22 @@ void SetCommand(CommandLineRequest& request, Command command, std::string_view n
 }
 
 // KEY or KEY@TIME; the key is everything before the last "@".
-void ReadInstallTarget(CommandLineRequest& request, std::string_view value)
+void readInstallTarget(CommandLineRequest& request, std::string_view value)
 {
     const std::size_t at = value.rfind('@');
     request.key = std::string(value.substr(0, at));
     if (request.key.empty())
-        throw UsageError("--install needs a package key before " + Quoted(value.substr(at)));
+        throw UsageError("--install needs a package key before " + quoted(value.substr(at)));
     if (at == std::string_view::npos)
         return;
     const std::string_view time = value.substr(at + 1);
-    request.versionTime = VersionTimeFromUserText(time);
+    request.versionTime = versionTimeFromUserText(time);
     if (!request.versionTime)
-        throw UsageError("--install: " + Quoted(time)
+        throw UsageError("--install: " + quoted(time)
                          + " is not a version time (YYYY-MM-DD HH:MM:SS, a fraction of up to 6 digits optional)");
 }
 
-void RequireCommand(bool given, std::string_view option, bool allowed, std::string_view commands)
+void requireCommand(bool given, std::string_view option, bool allowed, std::string_view commands)
 {
     if (given && !allowed)
         throw UsageError(std::string(option) + " goes with " + std::string(commands));
@@ -102,7 +102,7 @@ void RequireCommand(bool given, std::string_view option, bool allowed, std::stri
 
 } // namespace
 
-CommandLineRequest ParseCommandLine(std::span<const std::string_view> arguments)
+CommandLineRequest parseCommandLine(std::span<const std::string_view> arguments)
 {
     CommandLineRequest request;
     if (std::ranges::find(arguments, std::string_view("--help")) != arguments.end()) {
@@ -113,17 +113,17 @@ CommandLineRequest ParseCommandLine(std::span<const std::string_view> arguments)
         request.command = Command::Version;
         return request;
     }
-    for (const GivenOption& option : ReadOptions(arguments)) {
+    for (const GivenOption& option : readOptions(arguments)) {
         if (option.name == "--list") {
-            SetCommand(request, Command::List, option.name);
+            setCommand(request, Command::List, option.name);
         } else if (option.name == "--history") {
-            SetCommand(request, Command::History, option.name);
+            setCommand(request, Command::History, option.name);
             request.key = std::string(option.value);
         } else if (option.name == "--install") {
-            SetCommand(request, Command::Install, option.name);
-            ReadInstallTarget(request, option.value);
+            setCommand(request, Command::Install, option.name);
+            readInstallTarget(request, option.value);
         } else if (option.name == "--update") {
-            SetCommand(request, Command::Update, option.name);
+            setCommand(request, Command::Update, option.name);
         } else if (option.name == "--json") {
             request.json = true;
         } else if (option.name == "--all") {
@@ -139,14 +139,14 @@ CommandLineRequest ParseCommandLine(std::span<const std::string_view> arguments)
         throw UsageError("no command: give --list, --history, --install or --update");
     const bool listing = command == Command::List || command == Command::History;
     const bool installing = command == Command::Install || command == Command::Update;
-    RequireCommand(request.json, "--json", listing, "--list or --history");
-    RequireCommand(request.all, "--all", command == Command::Update, "--update");
-    RequireCommand(request.dryRun, "--dry-run", installing, "--install or --update");
-    RequireCommand(request.quiet, "--quiet", installing, "--install or --update");
+    requireCommand(request.json, "--json", listing, "--list or --history");
+    requireCommand(request.all, "--all", command == Command::Update, "--update");
+    requireCommand(request.dryRun, "--dry-run", installing, "--install or --update");
+    requireCommand(request.quiet, "--quiet", installing, "--install or --update");
     return request;
 }
 
-std::string HelpText()
+std::string helpText()
 {
     return R"(Usage: UpdateQUORw [COMMAND [OPTIONS]]
 

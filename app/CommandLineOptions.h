@@ -29,9 +29,9 @@ public:
 
 // The arguments after the program's name. No argument asks for the window;
 // --help and --version win over everything else. Throws UsageError.
-CommandLineRequest ParseCommandLine(std::span<const std::string_view> arguments);
+CommandLineRequest parseCommandLine(std::span<const std::string_view> arguments);
 
 // What --help prints: every command, the output and the exit codes.
-std::string HelpText();
+std::string helpText();
 
 } // namespace quorw::app

@@ -1,6 +1,6 @@
-#include "ConsoleInstallHost.h"
+#include "app/ConsoleInstallHost.h"
 
-#include "SingleLineText.h"
+#include "app/SingleLineText.h"
 
 #include <cstdio>
 #include <utility>
@@ -9,7 +9,7 @@ namespace quorw::app {
 
 namespace {
 
-std::string Megabytes(std::uint64_t bytes)
+std::string megabytes(std::uint64_t bytes)
 {
     char text[32];
     std::snprintf(text, sizeof text, "%.1f", double(bytes) / (1024.0 * 1024.0));
@@ -23,13 +23,13 @@ ConsoleInstallHost::ConsoleInstallHost(ConsoleOutput& console, std::function<boo
 {
 }
 
-void ConsoleInstallHost::BeginPackage(std::string key)
+void ConsoleInstallHost::beginPackage(std::string key)
 {
-    key_ = SingleLine(key);
+    key_ = singleLine(key);
     console_.progress(key_ + ": connecting", true);
 }
 
-std::vector<std::string> ConsoleInstallHost::TakeMessages()
+std::vector<std::string> ConsoleInstallHost::takeMessages()
 {
     return std::exchange(messages_, {});
 }
@@ -44,17 +44,17 @@ bool ConsoleInstallHost::Terminated() const
     return stopRequested_ && stopRequested_();
 }
 
-void ConsoleInstallHost::Progress(std::uint64_t received, std::uint64_t total)
+void ConsoleInstallHost::progress(std::uint64_t received, std::uint64_t total)
 {
-    std::string text = key_ + ": " + Megabytes(received);
+    std::string text = key_ + ": " + megabytes(received);
     if (total > 0)
-        text += " of " + Megabytes(total) + " MB (" + std::to_string(received * 100 / total) + "%)";
+        text += " of " + megabytes(total) + " MB (" + std::to_string(received * 100 / total) + "%)";
     else
         text += " MB";
     console_.progress(text);
 }
 
-void ConsoleInstallHost::StepDone(install::InstallStep step)
+void ConsoleInstallHost::stepDone(install::InstallStep step)
 {
     if (step == install::InstallStep::PackageStarted)
         console_.progress(key_ + ": the package runs; waiting for it to end", true);

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ConsoleOutput.h"
-#include "InstallHost.h"
+#include "app/ConsoleOutput.h"
+#include "install/InstallHost.h"
 
 #include <functional>
 #include <string>
@@ -18,16 +18,16 @@ public:
     ConsoleInstallHost(ConsoleOutput& console, std::function<bool()> stopRequested);
 
     // The package that progress is shown for from now on.
-    void BeginPackage(std::string key);
+    void beginPackage(std::string key);
     // The messages given since the last call, in order.
-    std::vector<std::string> TakeMessages();
+    std::vector<std::string> takeMessages();
 
     void ShowMessage(const std::string& utf8Text) override;
     // The core's waits pause by themselves; there are no events to handle.
-    void ProcessEvents() override {}
+    void ProcessMessages() override {}
     bool Terminated() const override;
-    void Progress(std::uint64_t received, std::uint64_t total) override;
-    void StepDone(install::InstallStep step) override;
+    void progress(std::uint64_t received, std::uint64_t total) override;
+    void stepDone(install::InstallStep step) override;
 
 private:
     ConsoleOutput& console_;

@@ -1,4 +1,4 @@
-#include "ConsoleOutput.h"
+#include "app/ConsoleOutput.h"
 
 #include <string>
 
@@ -21,7 +21,7 @@ ConsoleOutput::ConsoleOutput(std::FILE* out, std::FILE* err, bool showProgress)
 {
 }
 
-bool ConsoleOutput::IsTerminal(std::FILE* stream)
+bool ConsoleOutput::isTerminal(std::FILE* stream)
 {
 #ifdef _WIN32
     return _isatty(_fileno(stream)) != 0;

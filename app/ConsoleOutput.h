@@ -15,7 +15,7 @@ public:
     ConsoleOutput(std::FILE* out, std::FILE* err, bool showProgress);
 
     // Whether `stream` is a terminal (a console on Windows).
-    static bool IsTerminal(std::FILE* stream);
+    static bool isTerminal(std::FILE* stream);
 
     // Text as it is; a line end is added by line() and error().
     void write(std::string_view text);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "UiSeams.h"
+#include "app/UiSeams.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ProgramDirectoryClaim.h"
+#include "install/ProgramDirectoryClaim.h"
 
 namespace quorw::app {
 

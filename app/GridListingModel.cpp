@@ -1,11 +1,11 @@
-#include "GridListingModel.h"
+#include "app/GridListingModel.h"
 
-#include "RowIndicatorHeader.h"
-#include "WindowColours.h"
+#include "app/RowIndicatorHeader.h"
+#include "app/WindowColours.h"
 
-#include "PackageVersion.h"
-#include "PgQuery.h"
-#include "platform/Platform.h"
+#include "catalogue/PgQuery.h"
+#include "install/PackageVersion.h"
+#include "install/platform/Platform.h"
 
 #include <QBrush>
 
@@ -57,13 +57,13 @@ bool GridListingModel::isInstalledRow(int row) const
     const QString key = catalogue::ListingModel::data(index(row, Aplicatie), Qt::DisplayRole).toString();
     if (key.isEmpty())
         return false;
-    const install::InstalledVersion* installed = installed_.Find(key.toStdString());
+    const install::InstalledVersion* installed = installed_.find(key.toStdString());
     if (!installed)
         return false;
     const int dataVer = query_.columnIndex(QStringLiteral("data_ver"));
     if (dataVer < 0 || query_.result().isNullValue(row, dataVer))
         return false;
-    return installed->version.time == install::CanonicalVersionTime(query_.result().text(row, dataVer));
+    return installed->version.time == install::canonicalVersionTime(query_.result().text(row, dataVer));
 }
 
 void GridListingModel::reloadInstalledVersions()
@@ -80,7 +80,7 @@ void GridListingModel::reloadInstalledVersions()
 void GridListingModel::loadInstalledVersions()
 {
     try {
-        installed_ = install::InstalledVersions::Load(platform::CurrentDirectory());
+        installed_ = install::InstalledVersions::load(platform::currentDirectory());
     } catch (const std::exception&) {
         // No program directory to read: nothing is known to be installed.
         installed_ = {};

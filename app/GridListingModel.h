@@ -1,7 +1,7 @@
 #pragma once
 
-#include "InstalledVersions.h"
-#include "ListingModel.h"
+#include "catalogue/ListingModel.h"
+#include "install/InstalledVersions.h"
 
 namespace quorw::app {
 

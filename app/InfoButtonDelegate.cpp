@@ -1,4 +1,4 @@
-#include "InfoButtonDelegate.h"
+#include "app/InfoButtonDelegate.h"
 
 #include <QApplication>
 #include <QPainter>

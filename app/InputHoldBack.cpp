@@ -1,4 +1,4 @@
-#include "InputHoldBack.h"
+#include "app/InputHoldBack.h"
 
 #include <QCoreApplication>
 #include <QEvent>

@@ -1,13 +1,13 @@
-#include "InstallOutcomeLine.h"
+#include "app/InstallOutcomeLine.h"
 
-#include "SingleLineText.h"
-#include "VersionTimeText.h"
+#include "app/SingleLineText.h"
+#include "app/VersionTimeText.h"
 
 namespace quorw::app {
 
 namespace {
 
-std::string_view ResultWord(install::InstallStatus status)
+std::string_view resultWord(install::InstallStatus status)
 {
     switch (status) {
     case install::InstallStatus::Installed:
@@ -24,7 +24,7 @@ std::string_view ResultWord(install::InstallStatus status)
     return "failed";
 }
 
-std::string Explanation(const install::InstallResult& result, const std::vector<std::string>& messages)
+std::string explanation(const install::InstallResult& result, const std::vector<std::string>& messages)
 {
     switch (result.status) {
     case install::InstallStatus::NotInPackageTable:
@@ -45,12 +45,12 @@ std::string Explanation(const install::InstallResult& result, const std::vector<
 
 } // namespace
 
-std::string InstallOutcomeLine(std::string_view key, std::string_view versionTime,
+std::string installOutcomeLine(std::string_view key, std::string_view versionTime,
                                const install::InstallResult& result, const std::vector<std::string>& messages)
 {
-    std::string line = std::string(ResultWord(result.status)) + " " + std::string(key) + " "
-                     + IsoVersionTime(versionTime);
-    const std::string told = Explanation(result, messages);
+    std::string line = std::string(resultWord(result.status)) + " " + std::string(key) + " "
+                     + isoVersionTime(versionTime);
+    const std::string told = explanation(result, messages);
     if (!told.empty())
         line += ": " + told;
     if (result.status == install::InstallStatus::Installed)
@@ -58,10 +58,10 @@ std::string InstallOutcomeLine(std::string_view key, std::string_view versionTim
     else if (!result.reason.empty() && result.status != install::InstallStatus::NotInPackageTable
              && told.find(result.reason) == std::string::npos)
         line += " (" + result.reason + ")";
-    return SingleLine(line);
+    return singleLine(line);
 }
 
-bool IsFailure(install::InstallStatus status)
+bool isFailure(install::InstallStatus status)
 {
     return status != install::InstallStatus::Installed && status != install::InstallStatus::NotInPackageTable;
 }

@@ -18,10 +18,10 @@ struct ListingLine {
 // One line per row: the key in a column as wide as the longest, the
 // version's time and the installed one ("-" when unknown), times written
 // YYYY-MM-DDTHH:MM:SS.ffffff. UTF-8.
-std::string ListingText(const std::vector<ListingLine>& lines);
+std::string listingText(const std::vector<ListingLine>& lines);
 
 // [{"aplicatie": KEY, "data_ver": TIME, "instalat": TIME or null}, ...] and a
 // line end. UTF-8.
-std::string ListingJson(const std::vector<ListingLine>& lines);
+std::string listingJson(const std::vector<ListingLine>& lines);
 
 } // namespace quorw::app

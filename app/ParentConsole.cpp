@@ -1,4 +1,4 @@
-#include "ParentConsole.h"
+#include "app/ParentConsole.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -11,7 +11,7 @@ namespace quorw::app {
 #ifdef _WIN32
 // Not built on the development machine (it has no Qt for Windows): kept to
 // these few documented calls.
-void UseParentConsole()
+void useParentConsole()
 {
     const auto notRedirected = [](DWORD which) {
         const HANDLE handle = GetStdHandle(which);
@@ -30,7 +30,7 @@ void UseParentConsole()
         std::freopen("CONOUT$", "w", stderr);
 }
 #else
-void UseParentConsole() {}
+void useParentConsole() {}
 #endif
 
 } // namespace quorw::app

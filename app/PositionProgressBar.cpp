@@ -1,4 +1,4 @@
-#include "PositionProgressBar.h"
+#include "app/PositionProgressBar.h"
 
 #include <algorithm>
 #include <cmath>

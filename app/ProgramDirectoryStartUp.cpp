@@ -1,14 +1,14 @@
-#include "ProgramDirectoryStartUp.h"
+#include "app/ProgramDirectoryStartUp.h"
 
-#include "UiSeams.h"
-#include "WindowInstallHost.h"
+#include "app/UiSeams.h"
+#include "app/WindowInstallHost.h"
 
 namespace quorw::app {
 
-install::ProgramDirectoryClaim ClaimProgramDirectory()
+install::ProgramDirectoryClaim claimProgramDirectory()
 {
     WindowInstallHost host(UiSeams::real(), {});
-    return install::ProgramDirectoryClaim::Take(host);
+    return install::ProgramDirectoryClaim::take(host);
 }
 
 } // namespace quorw::app

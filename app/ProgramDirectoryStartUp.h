@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ProgramDirectoryClaim.h"
+#include "install/ProgramDirectoryClaim.h"
 
 namespace quorw::app {
 
@@ -8,6 +8,6 @@ namespace quorw::app {
 // removes what killed installs left and completes an unfinished install,
 // telling the user through real message boxes. When the claim is not held
 // the process ends with its exitCode(); it must live as long as the process.
-install::ProgramDirectoryClaim ClaimProgramDirectory();
+install::ProgramDirectoryClaim claimProgramDirectory();
 
 } // namespace quorw::app

@@ -1,4 +1,4 @@
-#include "PublishTool.h"
+#include "catalogue/PublishTool.h"
 
 #include <QCoreApplication>
 

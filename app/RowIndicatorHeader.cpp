@@ -1,6 +1,6 @@
-#include "RowIndicatorHeader.h"
+#include "app/RowIndicatorHeader.h"
 
-#include "WindowColours.h"
+#include "app/WindowColours.h"
 
 #include <QPainter>
 #include <QPen>

@@ -1,4 +1,4 @@
-#include "SelectorEntry.h"
+#include "app/SelectorEntry.h"
 
 #include <QApplication>
 #include <QEvent>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "CatalogueSettings.h"
-#include "UpdaterSettings.h"
+#include "catalogue/CatalogueSettings.h"
+#include "catalogue/UpdaterSettings.h"
 
 #include <concepts>
 #include <functional>

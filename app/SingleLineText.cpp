@@ -1,8 +1,8 @@
-#include "SingleLineText.h"
+#include "app/SingleLineText.h"
 
 namespace quorw::app {
 
-std::string SingleLine(std::string_view text)
+std::string singleLine(std::string_view text)
 {
     std::string line(text);
     for (char& c : line) {

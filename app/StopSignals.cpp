@@ -1,4 +1,4 @@
-#include "StopSignals.h"
+#include "app/StopSignals.h"
 
 #include <csignal>
 
@@ -6,25 +6,25 @@ namespace quorw::app {
 
 namespace {
 
-volatile std::sig_atomic_t stopRequested = 0;
+volatile std::sig_atomic_t stopSignalled = 0;
 
-extern "C" void RequestStop(int signalNumber)
+extern "C" void requestStop(int signalNumber)
 {
-    stopRequested = 1;
+    stopSignalled = 1;
     std::signal(signalNumber, SIG_DFL);
 }
 
 } // namespace
 
-void CatchStopSignals()
+void catchStopSignals()
 {
-    std::signal(SIGINT, RequestStop);
-    std::signal(SIGTERM, RequestStop);
+    std::signal(SIGINT, requestStop);
+    std::signal(SIGTERM, requestStop);
 }
 
-bool StopRequested() noexcept
+bool stopRequested() noexcept
 {
-    return stopRequested != 0;
+    return stopSignalled != 0;
 }
 
 } // namespace quorw::app

@@ -1,4 +1,4 @@
-#include "UiSeams.h"
+#include "app/UiSeams.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -17,7 +17,7 @@ void showBox(QMessageBox::Icon icon, const QString& text)
 
 class RealMessageBoxes final : public MessageBoxes {
 public:
-    void showMessage(const QString& text) override { showBox(QMessageBox::NoIcon, text); }
+    void ShowMessage(const QString& text) override { showBox(QMessageBox::NoIcon, text); }
     void showError(const QString& text) override { showBox(QMessageBox::Critical, text); }
 };
 
@@ -41,7 +41,7 @@ public:
 
 class RealEventPump final : public EventPump {
 public:
-    void processMessages() override { QCoreApplication::processEvents(); }
+    void ProcessMessages() override { QCoreApplication::processEvents(); }
 };
 
 } // namespace

@@ -10,8 +10,9 @@ namespace quorw::app {
 class MessageBoxes {
 public:
     virtual ~MessageBoxes() = default;
-    // ShowMessage: a plain box with one OK button, captioned with the application title.
-    virtual void showMessage(const QString& text) = 0;
+    // A plain box with one OK button, captioned with the application title;
+    // returns when the user has closed it.
+    virtual void ShowMessage(const QString& text) = 0;
     // The generic error report's box; `text` already carries its full stop.
     virtual void showError(const QString& text) = 0;
 };
@@ -28,8 +29,8 @@ public:
 class EventPump {
 public:
     virtual ~EventPump() = default;
-    // Application->ProcessMessages: handles what waits for the GUI thread.
-    virtual void processMessages() = 0;
+    // Handles the events waiting for the GUI thread, then returns at once.
+    virtual void ProcessMessages() = 0;
 };
 
 struct UiSeams {

@@ -1,16 +1,16 @@
-#include "Unit1.h"
+#include "app/Unit1.h"
 
-#include "ColouredButton.h"
-#include "GridListingModel.h"
-#include "ListingCaptions.h"
-#include "PositionProgressBar.h"
-#include "SelectorEntry.h"
-#include "SelectorTable.h"
-#include "VersionsGrid.h"
-#include "WindowColours.h"
-#include "WindowFont.h"
+#include "app/ColouredButton.h"
+#include "app/GridListingModel.h"
+#include "app/ListingCaptions.h"
+#include "app/PositionProgressBar.h"
+#include "app/SelectorEntry.h"
+#include "app/SelectorTable.h"
+#include "app/VersionsGrid.h"
+#include "app/WindowColours.h"
+#include "app/WindowFont.h"
 
-#include "CatalogueQueries.h"
+#include "catalogue/CatalogueQueries.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -26,9 +26,6 @@
 #include <QSignalBlocker>
 #include <QStatusBar>
 
-#include <algorithm>
-#include <vector>
-
 static void initPictures()
 {
     Q_INIT_RESOURCE(pictures);
@@ -37,63 +34,26 @@ static void initPictures()
 using namespace quorw::app;
 namespace catalogue = quorw::catalogue;
 
-namespace {
-
-constexpr int kClientWidth = 696;
-constexpr int kClientHeight = 684;
-constexpr int kStatusBarHeight = 20;
-// The progress bar keeps its distance to the right edge (696 - 296 - 394).
-constexpr int kProgressBarLeft = 296;
-constexpr int kProgressBarWidth = 394;
-constexpr int kProgressBarRightGap = kClientWidth - kProgressBarLeft - kProgressBarWidth;
-
-QString instructionText()
-{
-    return QStringLiteral(
-               "Aplicatia afiseaza implicit versiunile curente. Alegeti din grid aplicatia sau fisierul "
-               "dorit si apasati download. Pentru istoria versiunilor, alegeti \n"
-               "din coloana din dreapta pentru ce doriti istoria, selectati din grid si apasati "
-               "download. Pentru a face download total, bifati \"Selecteaza toate\" \n"
-               "si apasati download. \n"
-               "Pentru informatii despre versiune apasati butonul Infoi versiune aferent fiecarei "
-               "aplicatii. Pentru revenire, dati click in fereastra Info.");
-}
-
-QFont boldFont()
-{
-    QFont font = windowFont();
-    font.setBold(true);
-    return font;
-}
-
-void noScrollBars(QPlainTextEdit* edit)
-{
-    edit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    edit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    edit->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-}
-
-} // namespace
-
 TForm1::TForm1(QWidget* parent) : TForm1(UiSeams::real(), iniFileSettings(), parent) {}
 
 TForm1::TForm1(UiSeams seams, SettingsSource settings, QWidget* parent)
     : QWidget(parent), seams_(seams), errorReport_(seams), settings_(std::move(settings))
 {
     initPictures();
-    setObjectName(QStringLiteral("Form1"));
-    setWindowTitle(QStringLiteral("Update QUORw v.1.4 (08.03.2017)"));
-    setFont(windowFont());
-    setBackgroundRole(QPalette::Button);
-    resize(kClientWidth, kClientHeight);
+    setupUi(this);
+    progressBarFromRight_ = width() - cxProgressBar1->x();
+    progressBarFromBottom_ = height() - cxProgressBar1->y();
+    completeControls();
 
     PgQVer.setSql(catalogue::kInitialListingSql);
     PgQInfo_Ver.setSql(catalogue::kNotesSql);
     // A NAT or VPN that forgot an idle session costs the user nothing.
     PgConnQuor_Gen.setReconnectDroppedReads(true);
 
-    createControls();
-    setTabOrder();
+    cxGrid1DBTableView1 = new GridListingModel(PgQVer, this);
+    cxGrid1DBTableView1->setObjectName(QStringLiteral("cxGrid1DBTableView1"));
+    cxGrid1->setModel(cxGrid1DBTableView1);
+
     wireEvents();
     placeBottomBars();
 }
@@ -120,143 +80,26 @@ void TForm1::setDownloadOptions(catalogue::PackageDownloadOptions options)
     downloadOptions_ = std::move(options);
 }
 
-void TForm1::createControls()
+// What the form cannot say: the fonts, whose family is chosen at run time
+// (Tahoma, or a stand-in with its metrics), the pictures, and the colours
+// that follow the system's.
+void TForm1::completeControls()
 {
-    GroupBox1 = new QGroupBox(QStringLiteral(" Istoric pentru aplicatii si fisiere:  "), this);
-    GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
-    GroupBox1->setGeometry(486, 64, 204, 595);
-    GroupBox1->setFont(boldFont());
-    createSelector();
+    // The form makes a control bold; family and size come from here.
+    setFont(windowFont());
+    setBackgroundRole(QPalette::Button);
 
-    StatusBar1 = new QStatusBar(this);
-    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
-    StatusBar1->setSizeGripEnabled(false);
-    StatusBar1->setAccessibleName(QStringLiteral("Bara de stare"));
-
-    GroupBox2 = new QGroupBox(QStringLiteral(" Versiuni aplicatii si fisiere: "), this);
-    GroupBox2->setObjectName(QStringLiteral("GroupBox2"));
-    GroupBox2->setGeometry(3, 64, 480, 492);
-    GroupBox2->setFont(boldFont());
-    createGrid();
-
-    cxButton1 = new ColouredButton(QStringLiteral("Download"), button_style::kDownload, this);
-    cxButton1->setObjectName(QStringLiteral("cxButton1"));
-    cxButton1->setGeometry(351, 634, 123, 25);
-    cxButton1->setFont(boldFont());
-
-    cxButton2 = new ColouredButton(QStringLiteral("Afisarea Ultimelor Versiuni"), button_style::kLatestVersions, this);
-    cxButton2->setObjectName(QStringLiteral("cxButton2"));
-    cxButton2->setGeometry(11, 634, 188, 25);
-    cxButton2->setFont(boldFont());
-
-    cxProgressBar1 = new PositionProgressBar(this);
-    cxProgressBar1->setObjectName(QStringLiteral("cxProgressBar1"));
-    cxProgressBar1->setAccessibleName(QStringLiteral("Progres download"));
-
-    Image1 = new QLabel(this);
-    Image1->setObjectName(QStringLiteral("Image1"));
-    Image1->setGeometry(45, 561, 125, 70);
-    Image1->setAlignment(Qt::AlignCenter);
-    Image1->setAccessibleName(QStringLiteral("Sigla QUORw"));
-    Image1Animation = new QMovie(QStringLiteral(":/pictures/logo.gif"), QByteArray(), Image1);
-    Image1Animation->setObjectName(QStringLiteral("Image1Animation"));
-    Image1->setMovie(Image1Animation);
-    Image1Animation->jumpToFrame(0);
-
-    Memo1 = new QPlainTextEdit(this);
-    Memo1->setObjectName(QStringLiteral("Memo1"));
-    Memo1->setGeometry(3, 2, 687, 60);
-    Memo1->setReadOnly(true);
-    Memo1->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    Memo1->setFocusPolicy(Qt::StrongFocus);
-    noScrollBars(Memo1);
-    Memo1->setPlainText(instructionText());
-    Memo1->setAccessibleName(QStringLiteral("Instructiuni"));
-    QPalette memoColours = Memo1->palette();
-    memoColours.setColor(QPalette::Base, window_style::kInstructionsBackground);
-    Memo1->setPalette(memoColours);
-
-    CheckBox1 = new QCheckBox(QStringLiteral(" Selecteaza toate"), this);
-    CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
-    CheckBox1->setGeometry(351, 561, 123, 17);
-    CheckBox1->setFont(boldFont());
-
-    Image2 = new QLabel(this);
-    Image2->setObjectName(QStringLiteral("Image2"));
-    Image2->setGeometry(400, 585, 27, 43);
-    Image2->setAlignment(Qt::AlignCenter);
-    Image2->setAccessibleName(QStringLiteral("Sageata spre Download"));
+    image1Animation = new QMovie(QStringLiteral(":/pictures/logo.gif"), QByteArray(), Image1);
+    image1Animation->setObjectName(QStringLiteral("image1Animation"));
+    Image1->setMovie(image1Animation);
+    image1Animation->jumpToFrame(0);
     Image2->setPixmap(QPixmap(QStringLiteral(":/pictures/arrow.jpg"))
                           .scaled(Image2->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
-    Image2->hide();
 
-    // Created last, so that once enlarged it lies above every other control.
-    cxMemo1 = new QPlainTextEdit(this);
-    cxMemo1->setObjectName(QStringLiteral("cxMemo1"));
-    cxMemo1->setGeometry(219, 562, 70, 35);
-    cxMemo1->setReadOnly(true);
-    cxMemo1->setFont(boldFont());
-    noScrollBars(cxMemo1);
-    cxMemo1->setPlainText(QStringLiteral("cxMemo1"));
-    cxMemo1->setAccessibleName(QStringLiteral("Fereastra Info"));
     QPalette infoColours = cxMemo1->palette();
     infoColours.setColor(QPalette::Base, infoColours.color(QPalette::ToolTipBase));
     infoColours.setColor(QPalette::Text, infoColours.color(QPalette::ToolTipText));
     cxMemo1->setPalette(infoColours);
-    cxMemo1->hide();
-}
-
-void TForm1::createSelector()
-{
-    for (const SelectorRow& row : kSelectorRows) {
-        auto* button = new QRadioButton(QString::fromUtf8(row.caption), GroupBox1);
-        button->setObjectName(QString::fromUtf8(row.objectName));
-        button->setGeometry(kSelectorButtonLeft, row.top, row.width, kSelectorButtonHeight);
-        // Like the original's radio buttons, an unchecked one is no tab stop:
-        // Tab enters the group at the checked button only.
-        button->setFocusPolicy(Qt::ClickFocus);
-        this->*row.button = button;
-    }
-    // These two carry a bold font of their own; the others inherit the group's.
-    RadioButton1->setFont(boldFont());
-    RadioButton23->setFont(boldFont());
-
-    for (const SelectorLabel& entry : kSelectorLabels) {
-        auto* label = new QLabel(QString::fromUtf8(entry.caption), GroupBox1);
-        label->setObjectName(QString::fromUtf8(entry.objectName));
-        label->move(entry.left, entry.top);
-        label->adjustSize();
-        this->*entry.label = label;
-    }
-}
-
-void TForm1::createGrid()
-{
-    cxGrid1 = new VersionsGrid(GroupBox2);
-    cxGrid1->setObjectName(QStringLiteral("cxGrid1"));
-    cxGrid1->setGeometry(8, 17, 463, 464);
-    cxGrid1->setAccessibleName(QStringLiteral("Versiuni"));
-
-    cxGrid1DBTableView1 = new GridListingModel(PgQVer, this);
-    cxGrid1DBTableView1->setObjectName(QStringLiteral("cxGrid1DBTableView1"));
-    cxGrid1->setModel(cxGrid1DBTableView1);
-}
-
-void TForm1::setTabOrder()
-{
-    std::vector<const SelectorRow*> byTabOrder;
-    for (const SelectorRow& row : kSelectorRows)
-        byTabOrder.push_back(&row);
-    std::ranges::sort(byTabOrder, {}, &SelectorRow::tabOrder);
-
-    std::vector<QWidget*> chain;
-    for (const SelectorRow* row : byTabOrder)
-        chain.push_back(this->*row->button);
-    for (QWidget* w : std::initializer_list<QWidget*>{cxGrid1, cxButton1, cxButton2, cxProgressBar1,
-                                                      Memo1, CheckBox1, cxMemo1})
-        chain.push_back(w);
-    for (std::size_t i = 1; i < chain.size(); ++i)
-        QWidget::setTabOrder(chain[i - 1], chain[i]);
 }
 
 void TForm1::wireEvents()
@@ -266,6 +109,8 @@ void TForm1::wireEvents()
         QRadioButton* button = this->*row.button;
         if (row.trigger == SelectorTrigger::Enter)
             enteredButtons << button;
+        // Only the checked button is a tab stop, so Tab enters the selector
+        // where the user's choice is and passes it by while there is none.
         connect(button, &QRadioButton::toggled, this, [this, button](bool checked) {
             button->setFocusPolicy(checked ? Qt::StrongFocus : Qt::ClickFocus);
             // Only a screen reader's action gets a check through during a
@@ -381,11 +226,12 @@ void TForm1::resizeEvent(QResizeEvent* event)
     placeBottomBars();
 }
 
+// The status bar stays docked to the bottom edge and the progress bar keeps
+// its distance to the bottom right corner, as the form placed them.
 void TForm1::placeBottomBars()
 {
-    StatusBar1->setGeometry(0, height() - kStatusBarHeight, width(), kStatusBarHeight);
-    cxProgressBar1->setGeometry(width() - kProgressBarRightGap - kProgressBarWidth,
-                                height() - kStatusBarHeight, kProgressBarWidth, kStatusBarHeight);
+    StatusBar1->setGeometry(0, height() - StatusBar1->height(), width(), StatusBar1->height());
+    cxProgressBar1->move(width() - progressBarFromRight_, height() - progressBarFromBottom_);
 }
 
 void TForm1::centreOnScreen()
@@ -405,7 +251,7 @@ void TForm1::FormShow(QObject* /*Sender*/)
         PgConnQuor_Gen.setSettings(startSettings_.catalogue);
         PgConnQuor_Gen.connect();
     } catch (const std::exception& error) {
-        seams_.messages.showMessage(QString::fromUtf8(error.what()).trimmed());
+        seams_.messages.ShowMessage(QString::fromUtf8(error.what()).trimmed());
     }
     // One attempt and one box: without a catalogue the window is of no use,
     // so the start ends here and the process reports the failure.
@@ -416,7 +262,7 @@ void TForm1::FormShow(QObject* /*Sender*/)
 
     PgQVer.setSql(catalogue::kLatestVersionsSql);
     GroupBox2->setTitle(kLatestVersionsCaption);
-    Image1Animation->start();
+    image1Animation->start();
     PgQVer.open();
     cxGrid1->setFocus(Qt::OtherFocusReason);
 }

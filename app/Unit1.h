@@ -1,29 +1,24 @@
 #pragma once
 
-#include "ErrorReport.h"
-#include "FontStyles.h"
-#include "ListingModel.h"
-#include "PackageDownload.h"
-#include "PgConnection.h"
-#include "PgQuery.h"
-#include "SettingsSource.h"
-#include "UiSeams.h"
-#include "UpdaterSettings.h"
-#include "VersionInstaller.h"
+#include "app/ErrorReport.h"
+#include "app/FontStyles.h"
+#include "app/SettingsSource.h"
+#include "app/UiSeams.h"
+#include "app/VersionInstaller.h"
+#include "app/ui_Unit1.h"
+#include "catalogue/ListingModel.h"
+#include "catalogue/PackageDownload.h"
+#include "catalogue/PgConnection.h"
+#include "catalogue/PgQuery.h"
+#include "catalogue/UpdaterSettings.h"
 
 #include <QWidget>
 
 #include <cstdint>
 #include <optional>
 
-class QCheckBox;
-class QGroupBox;
-class QLabel;
 class QMovie;
-class QPlainTextEdit;
-class QPushButton;
 class QRadioButton;
-class QStatusBar;
 
 namespace quorw::install {
 class InstallHost;
@@ -32,15 +27,14 @@ enum class RunMode;
 
 namespace quorw::app {
 class GridListingModel;
-class PositionProgressBar;
 class SelectorEntry;
-class VersionsGrid;
 } // namespace quorw::app
 
-// The updater's one window. Every control, the catalogue connection and its
-// queries live here; the handlers are defined in Unit1.cpp (start-up),
-// Unit1Selector.cpp, Unit1Notes.cpp and Unit1Download.cpp.
-class TForm1 : public QWidget {
+// The updater's one window. Its controls come from the form app/Unit1.ui
+// (the Ui::TForm1 part: GroupBox1, RadioButton1 ... cxMemo1); the catalogue
+// connection and its queries live here too. The handlers are defined in
+// Unit1.cpp (start-up), Unit1Selector.cpp, Unit1Notes.cpp and Unit1Download.cpp.
+class TForm1 : public QWidget, public Ui::TForm1 {
     Q_OBJECT
 public:
     using SettingsSource = quorw::app::SettingsSource;
@@ -120,34 +114,6 @@ public:
     // Gives `style` to the font of every selector button.
     void ResetSelectorStyles(quorw::app::FontStyles style);
 
-    QGroupBox* GroupBox1 = nullptr;
-    QRadioButton* RadioButton1 = nullptr;
-    QRadioButton* RadioButton2 = nullptr;
-    QRadioButton* RadioButton3 = nullptr;
-    QRadioButton* RadioButton4 = nullptr;
-    QRadioButton* RadioButton5 = nullptr;
-    QRadioButton* RadioButton6 = nullptr;
-    QRadioButton* RadioButton7 = nullptr;
-    QRadioButton* RadioButton8 = nullptr;
-    QRadioButton* RadioButton9 = nullptr;
-    QRadioButton* RadioButton10 = nullptr;
-    QRadioButton* RadioButton11 = nullptr;
-    QRadioButton* RadioButton12 = nullptr;
-    QRadioButton* RadioButton13 = nullptr;
-    QRadioButton* RadioButton14 = nullptr;
-    QRadioButton* RadioButton15 = nullptr;
-    QStatusBar* StatusBar1 = nullptr;
-    QRadioButton* RadioButton21 = nullptr;
-    QRadioButton* RadioButton20 = nullptr;
-    QRadioButton* RadioButton19 = nullptr;
-    QRadioButton* RadioButton16 = nullptr;
-    QRadioButton* RadioButton17 = nullptr;
-    QRadioButton* RadioButton18 = nullptr;
-    QLabel* Label1 = nullptr;
-    QLabel* Label2 = nullptr;
-    QGroupBox* GroupBox2 = nullptr;
-    quorw::app::VersionsGrid* cxGrid1 = nullptr;
-
     quorw::catalogue::PgConnection PgConnQuor_Gen;
     quorw::catalogue::PgQuery PgQVer{PgConnQuor_Gen};
     quorw::catalogue::PgField PgQVeraplicatie{PgQVer, QStringLiteral("aplicatie")};
@@ -158,23 +124,14 @@ public:
     static constexpr int cxGrid1DBTableView1aplicatie = quorw::catalogue::ListingModel::Aplicatie;
     static constexpr int cxGrid1DBTableView1data_ver = quorw::catalogue::ListingModel::DataVer;
 
-    QPushButton* cxButton1 = nullptr;
     // The download of the run in progress, on a connection of its own, with
     // the settings and keys the window started with; none between runs.
     std::optional<quorw::app::VersionInstaller> PgQDownload;
-    QPushButton* cxButton2 = nullptr;
-    quorw::app::PositionProgressBar* cxProgressBar1 = nullptr;
-    QLabel* Image1 = nullptr;
-    QMovie* Image1Animation = nullptr;
-    QPlainTextEdit* Memo1 = nullptr;
-    QRadioButton* RadioButton22 = nullptr;
-    QCheckBox* CheckBox1 = nullptr;
-    QLabel* Image2 = nullptr;
-    QRadioButton* RadioButton23 = nullptr;
+    // The logo's animation, shown by Image1.
+    QMovie* image1Animation = nullptr;
     static constexpr int cxGrid1DBTableView1info_ver = quorw::catalogue::ListingModel::InfoVer;
     quorw::catalogue::PgQuery PgQInfo_Ver{PgConnQuor_Gen};
     quorw::catalogue::PgField PgQVerinfo_ver{PgQVer, QStringLiteral("info_ver")};
-    QPlainTextEdit* cxMemo1 = nullptr;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -183,10 +140,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    void createControls();
-    void createSelector();
-    void createGrid();
-    void setTabOrder();
+    void completeControls();
     void wireEvents();
     bool enterSelectorButton(QRadioButton* button);
     QRadioButton* checkedSelectorButton() const;
@@ -195,12 +149,12 @@ private:
     void centreOnScreen();
 
     // The download run (Unit1Download.cpp).
-    void SelectAllRun(double progressStep, quorw::install::InstallHost& host);
-    void SingleRowRun(quorw::install::InstallHost& host);
-    QString PrepareDownloadOfCurrentRow();
-    void InstallPackage(const QString& key, quorw::install::RunMode mode,
-                        quorw::install::InstallHost& host);
-    void ShowDownloadProgress(std::uint64_t received, std::uint64_t total);
+    void selectAllRun(double progressStep, quorw::install::InstallHost& host);
+    void singleRowRun(quorw::install::InstallHost& host);
+    QString prepareDownloadOfCurrentRow();
+    void installCurrentVersion(const QString& key, quorw::install::RunMode mode,
+                               quorw::install::InstallHost& host);
+    void showDownloadProgress(std::uint64_t received, std::uint64_t total);
 
     quorw::app::UiSeams seams_;
     quorw::app::ErrorReport errorReport_;
@@ -217,6 +171,9 @@ private:
     // meanwhile is held back like any other input.
     QRadioButton* checkedSelectorAtRunStart_ = nullptr;
     bool closeRequested_ = false;
+    // Where the form put the progress bar, from the bottom right corner.
+    int progressBarFromRight_ = 0;
+    int progressBarFromBottom_ = 0;
     // The part of the bar the package in hand fills as its bytes arrive.
     double progressFrom_ = 0.0;
     double progressSpan_ = 100.0;

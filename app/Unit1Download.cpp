@@ -1,11 +1,11 @@
-#include "Unit1.h"
+#include "app/Unit1.h"
 
-#include "GridListingModel.h"
-#include "InputHoldBack.h"
-#include "PositionProgressBar.h"
-#include "WindowInstallHost.h"
+#include "app/GridListingModel.h"
+#include "app/InputHoldBack.h"
+#include "app/PositionProgressBar.h"
+#include "app/WindowInstallHost.h"
 
-#include "InstallPackage.h"
+#include "install/InstallPackage.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -92,42 +92,42 @@ void TForm1::cxButton1Click(QObject* /*Sender*/)
         // A close asked for during a fetch stops it after the slice in hand.
         WindowInstallHost host(
             seams_, [this] { return closeRequested_; }, reinterpret_cast<void*>(winId()),
-            [this](std::uint64_t received, std::uint64_t total) { ShowDownloadProgress(received, total); });
+            [this](std::uint64_t received, std::uint64_t total) { showDownloadProgress(received, total); });
         const QScopedValueRollback<install::InstallHost*> hostOfTheRun(installHost_, &host);
         if (CheckBox1->isChecked())
-            SelectAllRun(progressStep, host);
+            selectAllRun(progressStep, host);
         else
-            SingleRowRun(host);
+            singleRowRun(host);
     }
 
     PgQVer.refreshRecord(kVersionColumns);
     seams_.cursor.setCursor(ScreenCursor::Default);
 }
 
-void TForm1::SelectAllRun(double progressStep, install::InstallHost& host)
+void TForm1::selectAllRun(double progressStep, install::InstallHost& host)
 {
     double progressPosition = 0.0;
     cxProgressBar1->setPosition(progressPosition);
     PgQVer.first();
     while (!PgQVer.eof()) {
         cxProgressBar1->repaint();
-        seams_.events.processMessages();
-        const QString key = PrepareDownloadOfCurrentRow();
+        seams_.events.ProcessMessages();
+        const QString key = prepareDownloadOfCurrentRow();
         progressFrom_ = progressPosition;
         progressSpan_ = progressStep;
-        InstallPackage(key, install::RunMode::SelectAll, host);
+        installCurrentVersion(key, install::RunMode::SelectAll, host);
         StatusBar1->clearMessage();
         progressPosition += progressStep;
         cxProgressBar1->setPosition(progressPosition);
         cxProgressBar1->repaint();
-        seams_.events.processMessages();
+        seams_.events.ProcessMessages();
         // The user closed the window: no further row starts.
         if (closeRequested_)
             return;
         PgQVer.next();
     }
-    seams_.events.processMessages();
-    seams_.messages.showMessage(completionMessage());
+    seams_.events.ProcessMessages();
+    seams_.messages.ShowMessage(completionMessage());
     PgQVer.close();
     PgQVer.open();
     // The box's own handler is held back with every other during the run:
@@ -139,26 +139,26 @@ void TForm1::SelectAllRun(double progressStep, install::InstallHost& host)
     CheckBox1Click(CheckBox1);
 }
 
-void TForm1::SingleRowRun(install::InstallHost& host)
+void TForm1::singleRowRun(install::InstallHost& host)
 {
     seams_.cursor.setCursor(ScreenCursor::HourGlass);
     if (PgQVer.recNo() < 0) {
-        seams_.messages.showMessage(kSelectionPrompt);
+        seams_.messages.ShowMessage(kSelectionPrompt);
         return;
     }
-    const QString key = PrepareDownloadOfCurrentRow();
+    const QString key = prepareDownloadOfCurrentRow();
     // The bar follows the package's bytes from 0 to 100.
     progressFrom_ = 0.0;
     progressSpan_ = 100.0;
     cxProgressBar1->setPosition(0);
     cxProgressBar1->repaint();
-    InstallPackage(key, install::RunMode::SingleRow, host);
+    installCurrentVersion(key, install::RunMode::SingleRow, host);
     StatusBar1->clearMessage();
     cxProgressBar1->setPosition(0);
     cxProgressBar1->repaint();
 }
 
-QString TForm1::PrepareDownloadOfCurrentRow()
+QString TForm1::prepareDownloadOfCurrentRow()
 {
     const QString key = PgQVeraplicatie.asString();
     StatusBar1->showMessage(kDownloadStatusPrefix + key);
@@ -169,13 +169,13 @@ QString TForm1::PrepareDownloadOfCurrentRow()
 // The package is fetched on a thread of its own and its own connection while
 // the window goes on painting; what the user is told on the way (no package,
 // no valid signature, the catalogue gave up) comes through the host.
-void TForm1::InstallPackage(const QString& key, install::RunMode mode, install::InstallHost& host)
+void TForm1::installCurrentVersion(const QString& key, install::RunMode mode, install::InstallHost& host)
 {
     PgQDownload->install(key, PgQVerdata_ver.asTimestamp(), mode, host);
     cxGrid1DBTableView1->reloadInstalledVersions();
 }
 
-void TForm1::ShowDownloadProgress(std::uint64_t received, std::uint64_t total)
+void TForm1::showDownloadProgress(std::uint64_t received, std::uint64_t total)
 {
     double position = progressFrom_;
     if (total > 0)

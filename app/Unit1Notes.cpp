@@ -1,6 +1,6 @@
-#include "Unit1.h"
+#include "app/Unit1.h"
 
-#include "VersionsGrid.h"
+#include "app/VersionsGrid.h"
 
 #include <QApplication>
 #include <QPlainTextEdit>

@@ -1,9 +1,9 @@
-#include "Unit1.h"
+#include "app/Unit1.h"
 
-#include "ListingCaptions.h"
-#include "SelectorTable.h"
+#include "app/ListingCaptions.h"
+#include "app/SelectorTable.h"
 
-#include "CatalogueQueries.h"
+#include "catalogue/CatalogueQueries.h"
 
 #include <QGroupBox>
 #include <QRadioButton>

@@ -1,17 +1,17 @@
-#include "UpdateSelection.h"
+#include "app/UpdateSelection.h"
 
-#include "PackageTable.h"
+#include "install/PackageTable.h"
 
 namespace quorw::app {
 
-std::optional<std::string> InstalledVersionTime(const install::InstalledVersions& installed, const QString& key)
+std::optional<std::string> installedVersionTime(const install::InstalledVersions& installed, const QString& key)
 {
-    if (const install::InstalledVersion* version = installed.Find(key.toStdString()))
+    if (const install::InstalledVersion* version = installed.find(key.toStdString()))
         return version->version.time;
     return std::nullopt;
 }
 
-std::vector<PlannedInstall> OutdatedPackages(const std::vector<ListedVersion>& latest,
+std::vector<PlannedInstall> outdatedPackages(const std::vector<ListedVersion>& latest,
                                              const install::InstalledVersions& installed,
                                              const platform::Path& programDirectory)
 {
@@ -22,10 +22,10 @@ std::vector<PlannedInstall> OutdatedPackages(const std::vector<ListedVersion>& l
             continue;
         // The entry's name begins with the separator of the platform it was written for.
         const std::string_view fileName = entry->targetFileName.substr(1);
-        if (!platform::FileExists(programDirectory / platform::PathFromUtf8(fileName)))
+        if (!platform::fileExists(programDirectory / platform::pathFromUtf8(fileName)))
             continue;
         // Both times are "YYYY-MM-DD HH:MM:SS.ffffff", so text order is time order.
-        std::optional<std::string> recorded = InstalledVersionTime(installed, version.key);
+        std::optional<std::string> recorded = installedVersionTime(installed, version.key);
         if (recorded && *recorded >= version.versionTime())
             continue;
         chosen.push_back({version, std::move(recorded)});
@@ -33,12 +33,12 @@ std::vector<PlannedInstall> OutdatedPackages(const std::vector<ListedVersion>& l
     return chosen;
 }
 
-std::vector<PlannedInstall> EveryListedVersion(const std::vector<ListedVersion>& latest,
+std::vector<PlannedInstall> everyListedVersion(const std::vector<ListedVersion>& latest,
                                                const install::InstalledVersions& installed)
 {
     std::vector<PlannedInstall> chosen;
     for (const ListedVersion& version : latest)
-        chosen.push_back({version, InstalledVersionTime(installed, version.key)});
+        chosen.push_back({version, installedVersionTime(installed, version.key)});
     return chosen;
 }
 

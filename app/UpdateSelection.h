@@ -1,8 +1,8 @@
 #pragma once
 
-#include "CatalogueListing.h"
-#include "InstalledVersions.h"
-#include "platform/Platform.h"
+#include "app/CatalogueListing.h"
+#include "install/InstalledVersions.h"
+#include "install/platform/Platform.h"
 
 #include <optional>
 #include <string>
@@ -17,17 +17,17 @@ struct PlannedInstall {
     std::optional<std::string> installed;
 };
 
-std::optional<std::string> InstalledVersionTime(const install::InstalledVersions& installed, const QString& key);
+std::optional<std::string> installedVersionTime(const install::InstalledVersions& installed, const QString& key);
 
 // --update: of the latest versions, those of packages this updater installs
 // whose target file is in `programDirectory` and whose recorded version is
 // older or unknown, in listing order.
-std::vector<PlannedInstall> OutdatedPackages(const std::vector<ListedVersion>& latest,
+std::vector<PlannedInstall> outdatedPackages(const std::vector<ListedVersion>& latest,
                                              const install::InstalledVersions& installed,
                                              const platform::Path& programDirectory);
 
 // --update --all: every listed version, as the window's select-all run takes them.
-std::vector<PlannedInstall> EveryListedVersion(const std::vector<ListedVersion>& latest,
+std::vector<PlannedInstall> everyListedVersion(const std::vector<ListedVersion>& latest,
                                                const install::InstalledVersions& installed);
 
 } // namespace quorw::app

@@ -1,6 +1,6 @@
-#include "VersionInstaller.h"
+#include "app/VersionInstaller.h"
 
-#include "SignatureCheck.h"
+#include "catalogue/SignatureCheck.h"
 
 #include <memory>
 
@@ -19,7 +19,7 @@ install::InstallResult VersionInstaller::install(const QString& key, const catal
                                                  install::RunMode mode, install::InstallHost& host) const
 {
     const install::PackageVersion version{key.toStdString(),
-                                          install::CanonicalVersionTime(dataVer.serverText)};
+                                          install::canonicalVersionTime(dataVer.serverText)};
     catalogue::PackageDownload source(settings_, key, dataVer, options_);
     return install::InstallPackage(version, mode, source, host);
 }

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "InstallPackage.h"
-#include "PackageDownload.h"
-#include "PublicKeyRing.h"
-#include "Timestamp.h"
+#include "catalogue/PackageDownload.h"
+#include "catalogue/PublicKeyRing.h"
+#include "catalogue/Timestamp.h"
+#include "install/InstallPackage.h"
 
 #include <QString>
 

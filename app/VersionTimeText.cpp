@@ -1,11 +1,11 @@
-#include "VersionTimeText.h"
+#include "app/VersionTimeText.h"
 
 #include <chrono>
 #include <regex>
 
 namespace quorw::app {
 
-std::optional<std::string> VersionTimeFromUserText(std::string_view text)
+std::optional<std::string> versionTimeFromUserText(std::string_view text)
 {
     static const std::regex shape(
         R"((\d{4})-(\d\d)-(\d\d)[ T](\d\d):(\d\d):(\d\d)(?:\.(\d{1,6}))?)");
@@ -25,7 +25,7 @@ std::optional<std::string> VersionTimeFromUserText(std::string_view text)
          + parts[5].str() + ":" + parts[6].str() + "." + fraction;
 }
 
-std::string IsoVersionTime(std::string_view versionTime)
+std::string isoVersionTime(std::string_view versionTime)
 {
     std::string text(versionTime);
     if (text.size() > 10 && text[10] == ' ')

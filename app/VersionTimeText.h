@@ -11,11 +11,11 @@ namespace quorw::app {
 // up to six digits or none. Returns it as the install core writes versions,
 // "YYYY-MM-DD HH:MM:SS.ffffff"; nullopt for text of another shape or a date
 // or time that does not exist.
-std::optional<std::string> VersionTimeFromUserText(std::string_view text);
+std::optional<std::string> versionTimeFromUserText(std::string_view text);
 
 // A version time with "T" between date and time (ISO 8601), the form the
 // command line prints, so that a printed version is a single word and can be
 // typed back.
-std::string IsoVersionTime(std::string_view versionTime);
+std::string isoVersionTime(std::string_view versionTime);
 
 } // namespace quorw::app

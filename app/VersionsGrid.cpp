@@ -1,9 +1,9 @@
-#include "VersionsGrid.h"
+#include "app/VersionsGrid.h"
 
-#include "InfoButtonDelegate.h"
-#include "RowIndicatorHeader.h"
-#include "WindowColours.h"
-#include "WindowFont.h"
+#include "app/InfoButtonDelegate.h"
+#include "app/RowIndicatorHeader.h"
+#include "app/WindowColours.h"
+#include "app/WindowFont.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>

@@ -4,12 +4,7 @@
 
 namespace quorw::app {
 
-// The window's colours.
-namespace window_style {
-inline const QColor kInstructionsBackground{0xFF, 0xFE, 0xD9};
-} // namespace window_style
-
-// The grid's colours (the "DevExpress" style sheet of the listing view).
+// The grid's colours: rows in pale yellow and amber by turns, a blue header.
 namespace grid_style {
 inline const QColor kEvenRow{0xFF, 0xFE, 0xD9};
 inline const QColor kOddRow{0xFE, 0xD5, 0x47};
@@ -30,13 +25,5 @@ struct ButtonColours {
     QColor hot;     // face under the mouse
     QColor pressed; // face while held down
 };
-
-namespace button_style {
-inline const QColor kNavy{0x00, 0x00, 0x80};
-inline const QColor kMaroon{0x80, 0x00, 0x00};
-inline const QColor kRed{0xFF, 0x00, 0x00};
-inline const ButtonColours kDownload{kRed, kNavy, kRed, kNavy};
-inline const ButtonColours kLatestVersions{kNavy, kNavy, kMaroon, kNavy};
-} // namespace button_style
 
 } // namespace quorw::app

@@ -1,4 +1,4 @@
-#include "WindowInstallHost.h"
+#include "app/WindowInstallHost.h"
 
 #include <QString>
 
@@ -15,12 +15,12 @@ WindowInstallHost::WindowInstallHost(UiSeams seams, std::function<bool()> closeR
 
 void WindowInstallHost::ShowMessage(const std::string& utf8Text)
 {
-    seams_.messages.showMessage(QString::fromStdString(utf8Text));
+    seams_.messages.ShowMessage(QString::fromStdString(utf8Text));
 }
 
-void WindowInstallHost::ProcessEvents()
+void WindowInstallHost::ProcessMessages()
 {
-    seams_.events.processMessages();
+    seams_.events.ProcessMessages();
 }
 
 bool WindowInstallHost::Terminated() const
@@ -28,7 +28,7 @@ bool WindowInstallHost::Terminated() const
     return closeRequested_ && closeRequested_();
 }
 
-void WindowInstallHost::Progress(std::uint64_t received, std::uint64_t total)
+void WindowInstallHost::progress(std::uint64_t received, std::uint64_t total)
 {
     if (progress_)
         progress_(received, total);

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "InstallHost.h"
-#include "UiSeams.h"
+#include "app/UiSeams.h"
+#include "install/InstallHost.h"
 
 #include <cstdint>
 #include <functional>
@@ -20,10 +20,10 @@ public:
                       ProgressShown progress = {});
 
     void ShowMessage(const std::string& utf8Text) override;
-    void ProcessEvents() override;
+    void ProcessMessages() override;
     bool Terminated() const override;
-    void* OwnerWindow() const override { return ownerWindow_; }
-    void Progress(std::uint64_t received, std::uint64_t total) override;
+    void* ownerWindow() const override { return ownerWindow_; }
+    void progress(std::uint64_t received, std::uint64_t total) override;
 
 private:
     UiSeams seams_;

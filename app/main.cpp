@@ -1,17 +1,17 @@
-#include "CommandLine.h"
-#include "ProgramDirectoryStartUp.h"
-#include "Unit1.h"
+#include "app/CommandLine.h"
+#include "app/ProgramDirectoryStartUp.h"
+#include "app/Unit1.h"
 
 #include <QApplication>
 
 int main(int argc, char* argv[])
 {
     // UPDATEQUORW_VERSION is the project's version (release/CMakeLists.txt).
-    if (const int exitCode = quorw::app::RunCommandLine(argc, argv, UPDATEQUORW_VERSION);
+    if (const int exitCode = quorw::app::runCommandLine(argc, argv, UPDATEQUORW_VERSION);
         exitCode != quorw::app::kOpenTheWindow)
         return exitCode;
     QApplication application(argc, argv);
-    const quorw::install::ProgramDirectoryClaim programDirectory = quorw::app::ClaimProgramDirectory();
+    const quorw::install::ProgramDirectoryClaim programDirectory = quorw::app::claimProgramDirectory();
     if (!programDirectory.held())
         return programDirectory.exitCode();
     TForm1 Form1;

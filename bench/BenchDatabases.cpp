@@ -1,4 +1,4 @@
-#include "BenchDatabases.h"
+#include "bench/BenchDatabases.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -17,7 +17,7 @@ QString environment(const char* name, const char* fallback)
 
 } // namespace
 
-catalogue::CatalogueSettings SettingsFromEnvironment(std::string_view database)
+catalogue::CatalogueSettings settingsFromEnvironment(std::string_view database)
 {
     catalogue::CatalogueSettings settings;
     settings.server = environment("PGHOST", "localhost");
@@ -29,7 +29,7 @@ catalogue::CatalogueSettings SettingsFromEnvironment(std::string_view database)
     return settings;
 }
 
-const BenchPackage& FindBenchPackage(std::string_view key)
+const BenchPackage& findBenchPackage(std::string_view key)
 {
     const auto found = std::ranges::find(kBenchPackages, key, &BenchPackage::key);
     if (found == kBenchPackages.end())

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CatalogueSettings.h"
+#include "catalogue/CatalogueSettings.h"
 
 #include <array>
 #include <cstddef>
@@ -32,9 +32,9 @@ inline constexpr int kCatalogueVersionsPerKey = 2000;
 inline constexpr std::string_view kHistoryKey = "Ledger";
 
 // The server the PG* environment names (pg_virtualenv sets it), database `database`.
-catalogue::CatalogueSettings SettingsFromEnvironment(std::string_view database);
+catalogue::CatalogueSettings settingsFromEnvironment(std::string_view database);
 
 // Throws std::invalid_argument for a key that is not a bench package.
-const BenchPackage& FindBenchPackage(std::string_view key);
+const BenchPackage& findBenchPackage(std::string_view key);
 
 } // namespace quorw::bench

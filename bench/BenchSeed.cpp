@@ -2,8 +2,8 @@
 // random, incompressible packages of every bench size, and a catalogue of
 // every package key with many versions and small payloads.
 
-#include "BenchDatabases.h"
-#include "PackageTable.h"
+#include "bench/BenchDatabases.h"
+#include "install/PackageTable.h"
 
 #include <libpq-fe.h>
 
@@ -104,7 +104,7 @@ void seedPackages()
 std::string keysAsArrayText()
 {
     std::string text = "{";
-    for (const install::PackageEntry& entry : install::PackageTable()) {
+    for (const install::PackageEntry& entry : install::packageTable()) {
         if (text.size() > 1)
             text += ',';
         text += '"';
@@ -130,7 +130,7 @@ void seedCatalogue()
                               "from unnest($1::text[]) as key, generate_series(1, $2::int) as n",
                               2, nullptr, values, nullptr, nullptr, 0)));
     exec(connection.get(), "vacuum analyze ver");
-    std::printf("seeded the catalogue: %zu keys x %s versions\n", install::PackageTable().size(),
+    std::printf("seeded the catalogue: %zu keys x %s versions\n", install::packageTable().size(),
                 versions.c_str());
 }
 

@@ -9,7 +9,7 @@
 //
 //     bench_install_limit KEY TIMESTAMP PROGRAM_DIRECTORY [DATABASE]   default bench_packages
 
-#include "ProcessMeasures.h"
+#include "bench/ProcessMeasures.h"
 
 #include <libpq-fe.h>
 
@@ -61,8 +61,8 @@ int main(int argc, char** argv)
     if (PQstatus(connection) != CONNECTION_OK)
         fail("connect", PQerrorMessage(connection));
 
-    const long idleKb = quorw::bench::ReadResidentMemory().currentKb;
-    const double start = quorw::bench::WallSeconds();
+    const long idleKb = quorw::bench::readResidentMemory().currentKb;
+    const double start = quorw::bench::wallSeconds();
     const char* parameters[] = {argv[1], argv[2]};
     PGresult* result = PQexecParams(connection,
                                     "select * from ver where aplicatie = $1 and data_ver = $2", 2,
@@ -70,7 +70,7 @@ int main(int argc, char** argv)
     const int column = PQfnumber(result, "ver");
     if (PQresultStatus(result) != PGRES_TUPLES_OK || PQntuples(result) != 1 || column < 0)
         fail("no package", PQerrorMessage(connection));
-    const double fetched = quorw::bench::WallSeconds();
+    const double fetched = quorw::bench::wallSeconds();
 
     if (const int old = open(target.c_str(), O_RDONLY | O_CLOEXEC); old >= 0) {
         posix_fadvise(old, 0, 0, POSIX_FADV_DONTNEED);
@@ -88,13 +88,13 @@ int main(int argc, char** argv)
     const int directoryFd = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (directoryFd < 0 || fsync(directoryFd) != 0 || close(directoryFd) != 0)
         fail(directory, std::strerror(errno));
-    const double seconds = quorw::bench::WallSeconds() - start;
-    const long peakKb = quorw::bench::ReadResidentMemory().peakKb;
+    const double seconds = quorw::bench::wallSeconds() - start;
+    const long peakKb = quorw::bench::readResidentMemory().peakKb;
     PQclear(result);
     PQfinish(connection);
 
-    quorw::bench::Report("seconds", seconds);
-    quorw::bench::Report("fetch_seconds", fetched - start);
-    quorw::bench::Report("peak_above_idle_mb", double(peakKb - idleKb) / 1024.0);
+    quorw::bench::report("seconds", seconds);
+    quorw::bench::report("fetch_seconds", fetched - start);
+    quorw::bench::report("peak_above_idle_mb", double(peakKb - idleKb) / 1024.0);
     return 0;
 }

@@ -5,13 +5,13 @@
 //     bench_listing                  the two timings
 //     bench_listing --psql-script    the same statements as a psql script
 
-#include "BenchDatabases.h"
-#include "CatalogueQueries.h"
-#include "ListingModel.h"
-#include "PackageTable.h"
-#include "PgConnection.h"
-#include "PgQuery.h"
-#include "ProcessMeasures.h"
+#include "bench/BenchDatabases.h"
+#include "bench/ProcessMeasures.h"
+#include "catalogue/CatalogueQueries.h"
+#include "catalogue/ListingModel.h"
+#include "catalogue/PgConnection.h"
+#include "catalogue/PgQuery.h"
+#include "install/PackageTable.h"
 
 #include <QCoreApplication>
 
@@ -25,9 +25,9 @@ using namespace quorw;
 
 double timedOpen(catalogue::PgQuery& listing, const catalogue::ListingModel& model, int expectedRows)
 {
-    const double start = bench::WallSeconds();
+    const double start = bench::wallSeconds();
     listing.open();
-    const double seconds = bench::WallSeconds() - start;
+    const double seconds = bench::wallSeconds() - start;
     if (model.rowCount() != expectedRows)
         throw std::runtime_error("the listing shows " + std::to_string(model.rowCount()) + " rows, not "
                                  + std::to_string(expectedRows));
@@ -55,19 +55,19 @@ int main(int argc, char** argv)
     }
     try {
         catalogue::PgConnection connection;
-        connection.setSettings(bench::SettingsFromEnvironment(bench::kCatalogueDatabase));
+        connection.setSettings(bench::settingsFromEnvironment(bench::kCatalogueDatabase));
         connection.connect();
         catalogue::PgQuery listing(connection);
         const catalogue::ListingModel model(listing);
 
         listing.setSql(catalogue::kLatestVersionsSql);
-        const int keys = static_cast<int>(install::PackageTable().size());
-        bench::Report("latest_seconds", timedOpen(listing, model, keys));
+        const int keys = static_cast<int>(install::packageTable().size());
+        bench::report("latest_seconds", timedOpen(listing, model, keys));
 
         listing.setSql(catalogue::kHistorySql);
         listing.setParam(QStringLiteral("p_aplicatie"), QString::fromUtf8(bench::kHistoryKey.data(),
                                                                           bench::kHistoryKey.size()));
-        bench::Report("history_seconds", timedOpen(listing, model, bench::kCatalogueVersionsPerKey));
+        bench::report("history_seconds", timedOpen(listing, model, bench::kCatalogueVersionsPerKey));
     } catch (const std::exception& error) {
         std::fprintf(stderr, "bench_listing: %s\n", error.what());
         return 1;

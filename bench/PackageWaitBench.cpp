@@ -4,10 +4,10 @@
 //
 //     bench_package_wait ours|busy PROGRAM_DIRECTORY [SECONDS]
 
-#include "InstallHost.h"
-#include "PackageRun.h"
-#include "ProcessMeasures.h"
-#include "platform/Platform.h"
+#include "bench/ProcessMeasures.h"
+#include "install/InstallHost.h"
+#include "install/PackageRun.h"
+#include "install/platform/Platform.h"
 
 #include <QCoreApplication>
 
@@ -30,7 +30,7 @@ public:
     {
         throw std::runtime_error("the run showed: " + utf8Text);
     }
-    void ProcessEvents() override { QCoreApplication::processEvents(); }
+    void ProcessMessages() override { QCoreApplication::processEvents(); }
     bool Terminated() const override { return false; }
 };
 
@@ -44,12 +44,12 @@ void writePackage(const std::filesystem::path& file, const std::string& seconds)
 
 void waitBusily(const std::filesystem::path& file, install::InstallHost& host)
 {
-    const auto process = platform::StartPackage(file);
+    const auto process = platform::startPackage(file);
     if (!process)
         throw std::runtime_error("cannot start " + file.string());
     do
-        host.ProcessEvents();
-    while (!process->WaitForEnd(std::chrono::milliseconds(0)));
+        host.ProcessMessages();
+    while (!process->waitForEnd(std::chrono::milliseconds(0)));
 }
 
 } // namespace
@@ -69,21 +69,21 @@ int main(int argc, char** argv)
         writePackage(file, seconds);
         EventLoopHost host;
 
-        const double cpuStart = bench::CpuSeconds();
-        const double wallStart = bench::WallSeconds();
+        const double cpuStart = bench::cpuSeconds();
+        const double wallStart = bench::wallSeconds();
         if (mode == "ours") {
             if (install::RunPackageAndWait(kPackageKey, host) != install::RunOutcome::Ended)
                 throw std::runtime_error("the wait ended before the package");
         } else {
             waitBusily(file, host);
         }
-        const double wall = bench::WallSeconds() - wallStart;
-        const double cpu = bench::CpuSeconds() - cpuStart;
+        const double wall = bench::wallSeconds() - wallStart;
+        const double cpu = bench::cpuSeconds() - cpuStart;
         if (wall < std::stod(seconds))
             throw std::runtime_error("the wait ended after " + std::to_string(wall) + " s");
 
-        bench::Report("wall_seconds", wall);
-        bench::Report("cpu_percent", 100.0 * cpu / wall);
+        bench::report("wall_seconds", wall);
+        bench::report("cpu_percent", 100.0 * cpu / wall);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "bench_package_wait: %s\n", error.what());
         return 1;

@@ -1,4 +1,4 @@
-#include "ProcessMeasures.h"
+#include "bench/ProcessMeasures.h"
 
 #include <cstdio>
 #include <fstream>
@@ -7,12 +7,12 @@
 
 namespace quorw::bench {
 
-double WallSeconds()
+double wallSeconds()
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-double CpuSeconds()
+double cpuSeconds()
 {
     rusage usage {};
     getrusage(RUSAGE_SELF, &usage);
@@ -20,7 +20,7 @@ double CpuSeconds()
     return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
-ResidentMemory ReadResidentMemory()
+ResidentMemory readResidentMemory()
 {
     std::ifstream status("/proc/self/status");
     ResidentMemory memory;
@@ -37,7 +37,7 @@ ResidentMemory ReadResidentMemory()
     return memory;
 }
 
-void Report(const std::string& name, double value)
+void report(const std::string& name, double value)
 {
     std::printf("%s=%.6f\n", name.c_str(), value);
     std::fflush(stdout);

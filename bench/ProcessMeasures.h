@@ -6,10 +6,10 @@
 namespace quorw::bench {
 
 // Seconds on the monotonic clock.
-double WallSeconds();
+double wallSeconds();
 
 // User + system CPU time of this process, all its threads, in seconds.
-double CpuSeconds();
+double cpuSeconds();
 
 // VmRSS (resident now) and VmHWM (the most ever resident) of this process in
 // kB, from /proc/self/status. Throws std::runtime_error when they can't be read.
@@ -17,9 +17,9 @@ struct ResidentMemory {
     long currentKb = 0;
     long peakKb = 0;
 };
-ResidentMemory ReadResidentMemory();
+ResidentMemory readResidentMemory();
 
 // Prints "name=value" lines that scripts/bench reads.
-void Report(const std::string& name, double value);
+void report(const std::string& name, double value);
 
 } // namespace quorw::bench

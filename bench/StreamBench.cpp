@@ -7,8 +7,8 @@
 //     bench_stream stream DATABASE KEY FILE [SLICE_BYTES]
 //                                           PackageDownload into FILE, fsync at the end
 //     bench_stream cancel DATABASE KEY FILE SECONDS
-//                                           Cancel() after SECONDS: how long until
-//                                           Deliver has returned
+//                                           cancel() after SECONDS: how long until
+//                                           deliver() has returned
 //     bench_stream naive DATABASE KEY [SLICE_BYTES]
 //                                           the same slices cut from the stored value
 //                                           itself, without decompressing it once first
@@ -17,10 +17,10 @@
 // The server comes from the PG* environment (pg_virtualenv sets it); PGHOST
 // and PGPORT may point at bench_slow_link instead.
 
-#include "BenchDatabases.h"
-#include "CatalogueQueries.h"
-#include "PackageDownload.h"
-#include "ProcessMeasures.h"
+#include "bench/BenchDatabases.h"
+#include "bench/ProcessMeasures.h"
+#include "catalogue/CatalogueQueries.h"
+#include "catalogue/PackageDownload.h"
 
 #include <QCoreApplication>
 
@@ -138,16 +138,16 @@ public:
     {
         if (fd_ < 0)
             throw std::runtime_error(std::string(path) + ": " + std::strerror(errno));
-        lastWrite_ = bench::WallSeconds();
+        lastWrite_ = bench::wallSeconds();
     }
     ~FileSink() override { close(fd_); }
 
-    void Write(std::span<const std::byte> bytes) override
+    void write(std::span<const std::byte> bytes) override
     {
         const char* next = reinterpret_cast<const char*>(bytes.data());
         std::size_t left = bytes.size();
         while (left > 0) {
-            const ssize_t written = write(fd_, next, left);
+            const ssize_t written = ::write(fd_, next, left);
             if (written < 0 && errno == EINTR)
                 continue;
             if (written <= 0)
@@ -156,17 +156,17 @@ public:
             left -= static_cast<std::size_t>(written);
         }
         writtenInAll += bytes.size();
-        const double now = bench::WallSeconds();
+        const double now = bench::wallSeconds();
         longestGap = std::max(longestGap, now - lastWrite_);
         lastWrite_ = now;
     }
-    void Restart() override
+    void restart() override
     {
         if (ftruncate(fd_, 0) != 0 || lseek(fd_, 0, SEEK_SET) != 0)
             throw std::runtime_error(std::string("truncate: ") + std::strerror(errno));
         ++restarts;
     }
-    void Finish()
+    void finish()
     {
         if (fsync(fd_) != 0)
             throw std::runtime_error(std::string("fsync: ") + std::strerror(errno));
@@ -185,51 +185,51 @@ int stream(const std::string& database, const std::string& key, const char* file
 {
     catalogue::PackageDownloadOptions options;
     options.sliceBytes = sliceBytes;
-    catalogue::PackageDownload download(bench::SettingsFromEnvironment(database), QString::fromStdString(key),
+    catalogue::PackageDownload download(bench::settingsFromEnvironment(database), QString::fromStdString(key),
                                         catalogue::Timestamp::fromServerText(kTimestamp), options);
-    const long idleKb = bench::ReadResidentMemory().currentKb;
-    const double start = bench::WallSeconds();
+    const long idleKb = bench::readResidentMemory().currentKb;
+    const double start = bench::wallSeconds();
     FileSink sink(file);
-    download.Deliver(sink);
-    sink.Finish();
-    const double seconds = bench::WallSeconds() - start;
-    const long peakKb = bench::ReadResidentMemory().peakKb;
+    download.deliver(sink);
+    sink.finish();
+    const double seconds = bench::wallSeconds() - start;
+    const long peakKb = bench::readResidentMemory().peakKb;
 
-    bench::Report("seconds", seconds);
-    bench::Report("bytes", double(download.TotalBytes()));
-    bench::Report("bytes_written_in_all", double(sink.writtenInAll));
-    bench::Report("restarts", sink.restarts);
-    bench::Report("longest_gap_seconds", sink.longestGap);
-    bench::Report("peak_above_idle_mb", double(peakKb - idleKb) / 1024.0);
-    std::printf("sha256=%s\n", download.Sha256Hex().c_str());
+    bench::report("seconds", seconds);
+    bench::report("bytes", double(download.totalBytes()));
+    bench::report("bytes_written_in_all", double(sink.writtenInAll));
+    bench::report("restarts", sink.restarts);
+    bench::report("longest_gap_seconds", sink.longestGap);
+    bench::report("peak_above_idle_mb", double(peakKb - idleKb) / 1024.0);
+    std::printf("sha256=%s\n", download.sha256Hex().c_str());
     return 0;
 }
 
-// Closing the window during a fetch: Cancel() from another thread, then the
-// time until Deliver has given the thread back.
+// Closing the window during a fetch: cancel() from another thread, then the
+// time until deliver() has given the thread back.
 int cancel(const std::string& database, const std::string& key, const char* file, double afterSeconds)
 {
-    catalogue::PackageDownload download(bench::SettingsFromEnvironment(database), QString::fromStdString(key),
+    catalogue::PackageDownload download(bench::settingsFromEnvironment(database), QString::fromStdString(key),
                                         catalogue::Timestamp::fromServerText(kTimestamp));
     FileSink sink(file);
     std::atomic<double> cancelledAt{0};
     std::thread canceller([&] {
         std::this_thread::sleep_for(std::chrono::duration<double>(afterSeconds));
-        cancelledAt = bench::WallSeconds();
-        download.Cancel();
+        cancelledAt = bench::wallSeconds();
+        download.cancel();
     });
     bool cancelled = false;
     try {
-        download.Deliver(sink);
+        download.deliver(sink);
     } catch (const install::DownloadCancelled&) {
         cancelled = true;
     }
-    const double returnedAt = bench::WallSeconds();
+    const double returnedAt = bench::wallSeconds();
     canceller.join();
     if (!cancelled)
         throw std::runtime_error("the package arrived whole before the cancel");
-    bench::Report("cancel_to_return_seconds", returnedAt - cancelledAt);
-    bench::Report("bytes_before_cancel", double(download.ReceivedBytes()));
+    bench::report("cancel_to_return_seconds", returnedAt - cancelledAt);
+    bench::report("bytes_before_cancel", double(download.receivedBytes()));
     return 0;
 }
 
@@ -245,7 +245,7 @@ int naive(const std::string& database, const std::string& key, std::uint32_t sli
 {
     const Connection connection = connectTo(database);
     const std::string slice = std::to_string(sliceBytes);
-    const double start = bench::WallSeconds();
+    const double start = bench::wallSeconds();
     exec(connection.get(), catalogue::kPackageSnapshotSql.toStdString());
     exec(connection.get(), catalogue::kPackageSlicesCursorSql.toStdString(),
          {key.c_str(), kTimestamp, "1", slice.c_str()});
@@ -257,8 +257,8 @@ int naive(const std::string& database, const std::string& key, std::uint32_t sli
         for (int r = 0; r < PQntuples(rows.get()); ++r)
             bytes += PQgetlength(rows.get(), r, 1);
     }
-    bench::Report("seconds", bench::WallSeconds() - start);
-    bench::Report("bytes", bytes);
+    bench::report("seconds", bench::wallSeconds() - start);
+    bench::report("bytes", bytes);
     return 0;
 }
 

@@ -8,11 +8,11 @@
 //
 // The package is the newest version of the biggest bench package's key.
 
-#include "BenchDatabases.h"
-#include "ProcessMeasures.h"
-#include "UiSeams.h"
-#include "PositionProgressBar.h"
-#include "Unit1.h"
+#include "app/PositionProgressBar.h"
+#include "app/UiSeams.h"
+#include "app/Unit1.h"
+#include "bench/BenchDatabases.h"
+#include "bench/ProcessMeasures.h"
 
 #include <QApplication>
 #include <QPushButton>
@@ -34,10 +34,10 @@ using namespace quorw;
 
 class RecordedMessages final : public app::MessageBoxes {
 public:
-    void showMessage(const QString& text) override
+    void ShowMessage(const QString& text) override
     {
         shown.append(text);
-        lastShownAt = bench::WallSeconds();
+        lastShownAt = bench::wallSeconds();
     }
     void showError(const QString& text) override { shown.append(QStringLiteral("error: ") + text); }
     QStringList shown;
@@ -55,7 +55,7 @@ private:
 
 class RealEvents final : public app::EventPump {
 public:
-    void processMessages() override { QCoreApplication::processEvents(); }
+    void ProcessMessages() override { QCoreApplication::processEvents(); }
 };
 
 // Gaps between ticks, counted only while a download runs (and up to the
@@ -64,7 +64,7 @@ class TickGaps {
 public:
     void tick()
     {
-        const double now = bench::WallSeconds();
+        const double now = bench::wallSeconds();
         if (measuring_) {
             if (now - last_ > longest_) {
                 longest_ = now - last_;
@@ -82,7 +82,7 @@ public:
     int ticks() const { return ticks_; }
 
 private:
-    double last_ = bench::WallSeconds();
+    double last_ = bench::wallSeconds();
     double longest_ = 0;
     double longestFrom_ = 0;
     int ticks_ = 0;
@@ -97,7 +97,7 @@ public:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (event->type() == QEvent::Paint)
-            times.push_back(bench::WallSeconds());
+            times.push_back(bench::wallSeconds());
         return QObject::eventFilter(watched, event);
     }
     std::vector<double> times;
@@ -139,7 +139,7 @@ int main(int argc, char** argv)
         RecordedCursor cursor;
         RealEvents events;
         TForm1 form(app::UiSeams{messages, cursor, events},
-                    [] { return bench::SettingsFromEnvironment(bench::kPackagesDatabase); });
+                    [] { return bench::settingsFromEnvironment(bench::kPackagesDatabase); });
         form.show();
         if (form.startFailed())
             throw std::runtime_error("the window found no catalogue: " + messages.shown.join("; ").toStdString());
@@ -160,12 +160,12 @@ int main(int argc, char** argv)
         double closedAt = 0;
         if (closeAfter > 0) {
             QTimer::singleShot(200 + int(closeAfter * 1000), [&] {
-                closeRequestedAt = bench::WallSeconds();
+                closeRequestedAt = bench::wallSeconds();
                 form.close();
             });
             QObject::connect(&ticker, &QTimer::timeout, [&] {
                 if (closeRequestedAt > 0 && closedAt == 0 && !form.isVisible())
-                    closedAt = bench::WallSeconds();
+                    closedAt = bench::wallSeconds();
             });
         }
 
@@ -174,9 +174,9 @@ int main(int argc, char** argv)
         bool ranToEnd = false;
         QTimer::singleShot(200, [&] {
             gaps.start();
-            runStart = bench::WallSeconds();
+            runStart = bench::wallSeconds();
             ranToEnd = form.guarded([&] { form.cxButton1Click(form.cxButton1); });
-            runSeconds = bench::WallSeconds() - runStart;
+            runSeconds = bench::wallSeconds() - runStart;
             gaps.stop();
             QTimer::singleShot(closeAfter > 0 ? 1000 : 100, &application, &QCoreApplication::quit);
         });
@@ -187,22 +187,22 @@ int main(int argc, char** argv)
                 throw std::runtime_error("the window did not close during the download");
             if (std::filesystem::file_size(written, error) != sizeBefore)
                 throw std::runtime_error("closing during the download changed " + written.string());
-            bench::Report("run_seconds", runSeconds);
-            bench::Report("close_ms", (closedAt - closeRequestedAt) * 1000.0);
+            bench::report("run_seconds", runSeconds);
+            bench::report("close_ms", (closedAt - closeRequestedAt) * 1000.0);
             return 0;
         }
         if (!ranToEnd || std::filesystem::file_size(written, error) != package.megabytes << 20)
             throw std::runtime_error("the download run did not install the package; shown: "
                                      + messages.shown.join("; ").toStdString());
 
-        bench::Report("run_seconds", runSeconds);
-        bench::Report("ticks", gaps.ticks());
-        bench::Report("max_gap_ms", gaps.longest() * 1000.0);
+        bench::report("run_seconds", runSeconds);
+        bench::report("ticks", gaps.ticks());
+        bench::report("max_gap_ms", gaps.longest() * 1000.0);
         const double gapFrom = gaps.longestFrom();
         const double gapTo = gapFrom + gaps.longest();
-        bench::Report("max_gap_starts_ms", (gapFrom - runStart) * 1000.0);
-        bench::Report("max_gap_starts_after_completion_message_ms", (gapFrom - messages.lastShownAt) * 1000.0);
-        bench::Report("bar_paints_in_max_gap",
+        bench::report("max_gap_starts_ms", (gapFrom - runStart) * 1000.0);
+        bench::report("max_gap_starts_after_completion_message_ms", (gapFrom - messages.lastShownAt) * 1000.0);
+        bench::report("bar_paints_in_max_gap",
                       double(std::ranges::count_if(barPaints.times, [&](double t) { return t >= gapFrom && t <= gapTo; })));
     } catch (const std::exception& error) {
         std::fprintf(stderr, "bench_window: %s\n", error.what());

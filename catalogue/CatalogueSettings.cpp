@@ -1,7 +1,7 @@
-#include "CatalogueSettings.h"
+#include "catalogue/CatalogueSettings.h"
 
-#include "CatalogueError.h"
-#include "IniFile.h"
+#include "catalogue/CatalogueError.h"
+#include "catalogue/IniFile.h"
 
 #include <QCoreApplication>
 #include <QStringList>

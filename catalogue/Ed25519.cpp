@@ -1,4 +1,4 @@
-#include "Ed25519.h"
+#include "catalogue/Ed25519.h"
 
 #include <openssl/bio.h>
 #include <openssl/crypto.h>

@@ -1,6 +1,6 @@
-#include "IniFile.h"
+#include "catalogue/IniFile.h"
 
-#include "CatalogueError.h"
+#include "catalogue/CatalogueError.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
-#include "ListingModel.h"
+#include "catalogue/ListingModel.h"
 
-#include "PgQuery.h"
+#include "catalogue/PgQuery.h"
 
 #include <string>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "PgConnection.h"
-#include "Sha256.h"
+#include "catalogue/PgConnection.h"
+#include "catalogue/Sha256.h"
 
 #include <cstdint>
 #include <string>

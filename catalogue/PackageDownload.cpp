@@ -1,8 +1,8 @@
-#include "PackageDownload.h"
+#include "catalogue/PackageDownload.h"
 
-#include "CatalogueError.h"
-#include "CatalogueQueries.h"
-#include "Sha256.h"
+#include "catalogue/CatalogueError.h"
+#include "catalogue/CatalogueQueries.h"
+#include "catalogue/Sha256.h"
 
 #include <libpq-fe.h>
 
@@ -21,7 +21,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// How long a wait for the server goes before it looks at Cancel() again.
+// How long a wait for the server goes before it looks at cancel() again.
 constexpr int kCancelCheckMs = 100;
 
 void waitUntilReadable(int socket, int milliseconds)
@@ -65,15 +65,10 @@ std::int64_t bigEndian32(std::span<const std::byte> bytes)
 
 } // namespace
 
-// The session was lost (or could not be opened): worth another connection.
-class PackageDownload::LostConnection : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
-
 // A statement's failure, told apart once the statement has ended: a session
 // that is gone, or about to be (an administrator or a shutdown ended it), is
-// worth another connection; any other refusal of the server stands.
+// a ConnectionError, worth another connection; any other refusal of the
+// server stands.
 struct PackageDownload::Failure {
     std::string message;
     std::string sqlState;
@@ -92,8 +87,8 @@ struct PackageDownload::Failure {
     {
         const std::string text = message.empty() ? trimmed(PQerrorMessage(conn)) : message;
         if (PQstatus(conn) != CONNECTION_OK || sqlState.starts_with("08") || sqlState.starts_with("57P"))
-            throw LostConnection(text);
-        throw CatalogueError(text);
+            throw ConnectionError(text);
+        throw QueryError(text, sqlState);
     }
 };
 
@@ -127,7 +122,7 @@ PackageDownload::~PackageDownload() = default;
 
 std::string PackageDownload::versionText() const { return key_ + " din " + dataVerDisplay_; }
 
-void PackageDownload::Cancel() noexcept
+void PackageDownload::cancel() noexcept
 {
     cancelled_ = true;
     {
@@ -136,7 +131,7 @@ void PackageDownload::Cancel() noexcept
     pauseWake_.notify_all();
 }
 
-std::string PackageDownload::Sha256Hex() const { return sha256Hex_; }
+std::string PackageDownload::sha256Hex() const { return sha256Hex_; }
 
 void PackageDownload::throwIfCancelled() const
 {
@@ -150,7 +145,7 @@ void PackageDownload::closeConnection() noexcept
     backendPid_ = 0;
 }
 
-void PackageDownload::Deliver(install::PackageSink& sink)
+void PackageDownload::deliver(install::PackageSink& sink)
 {
     struct CloseAtEnd {
         PackageDownload& download;
@@ -175,7 +170,7 @@ void PackageDownload::Deliver(install::PackageSink& sink)
             deliverInOneSnapshot(sink, progress);
             sha256Hex_ = Sha256::hex(progress.digest);
             return;
-        } catch (const LostConnection& lost) {
+        } catch (const ConnectionError& lost) {
             closeConnection();
             throwIfCancelled();
             if (progress.sliceArrived)
@@ -201,11 +196,7 @@ void PackageDownload::Deliver(install::PackageSink& sink)
 
 void PackageDownload::deliverInOneSnapshot(install::PackageSink& sink, Progress& progress)
 {
-    try {
-        connection_.connect();
-    } catch (const CatalogueError& error) {
-        throw LostConnection(error.what());
-    }
+    connection_.connect();
     backendPid_ = PQbackendPID(connection_.handle());
 
     const std::vector<std::optional<std::string>> version{key_, dataVerServerText_};
@@ -233,7 +224,7 @@ void PackageDownload::deliverInOneSnapshot(install::PackageSink& sink, Progress&
                    && prefix.text(0, 0) == "\\x" + Sha256::hex(progress.hash.digestSoFar());
         }
         if (!same) {
-            sink.Restart();
+            sink.restart();
             progress.delivered = 0;
             progress.hash.reset();
             received_ = 0;
@@ -254,7 +245,7 @@ void PackageDownload::deliverInOneSnapshot(install::PackageSink& sink, Progress&
             options_.check->check(connection_, ReceivedPackage{key_, dataVerText, total, digest});
         } catch (const CatalogueError& error) {
             if (!connection_.connected())
-                throw LostConnection(error.what());
+                throw ConnectionError(error.what());
             throw;
         }
     }
@@ -284,7 +275,7 @@ void PackageDownload::fetchSlices(const std::string& fetch, install::PackageSink
     if (!PQsendQueryParams(conn, fetch.c_str(), 0, nullptr, nullptr, nullptr, nullptr,
                            static_cast<int>(ResultFormat::Binary))
         || !PQsetSingleRowMode(conn))
-        throw LostConnection(trimmed(PQerrorMessage(conn)));
+        throw ConnectionError(trimmed(PQerrorMessage(conn)));
 
     std::optional<Failure> failure;
     for (;;) {
@@ -308,7 +299,7 @@ void PackageDownload::fetchSlices(const std::string& fetch, install::PackageSink
                                  + std::to_string(progress.delivered));
         }
         throwIfCancelled();
-        sink.Write(slice);
+        sink.write(slice);
         progress.hash.add(slice);
         progress.delivered += slice.size();
         progress.sliceArrived = true;
@@ -328,7 +319,7 @@ PgResult PackageDownload::run(const std::string& sql,
         values.push_back(p ? p->c_str() : nullptr);
     if (!PQsendQueryParams(conn, sql.c_str(), static_cast<int>(values.size()), nullptr, values.data(),
                            nullptr, nullptr, static_cast<int>(format)))
-        throw LostConnection(trimmed(PQerrorMessage(conn)));
+        throw ConnectionError(trimmed(PQerrorMessage(conn)));
 
     // The first failure is the one to report; what follows it is its echo.
     PgResult outcome;
@@ -353,7 +344,7 @@ PgResult PackageDownload::run(const std::string& sql,
     return outcome;
 }
 
-// Blocks until libpq has a result to hand over, looking at Cancel() while it
+// Blocks until libpq has a result to hand over, looking at cancel() while it
 // waits, so a stalled or dead link does not hold a cancel up.
 void PackageDownload::waitForResult()
 {

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "CatalogueSettings.h"
-#include "PackageCheck.h"
-#include "PackageSource.h"
-#include "PgConnection.h"
-#include "Timestamp.h"
+#include "catalogue/CatalogueSettings.h"
+#include "catalogue/PackageCheck.h"
+#include "catalogue/PgConnection.h"
+#include "catalogue/Timestamp.h"
+#include "install/PackageSource.h"
 
 #include <QString>
 
@@ -37,7 +37,7 @@ struct PackageDownloadOptions {
 };
 
 // One version's package streamed from the catalogue, on a connection of its
-// own that only the thread calling Deliver opens and uses. Every slice is
+// own that only the thread calling deliver() opens and uses. Every slice is
 // read inside one read-only repeatable-read snapshot, so a version changed or
 // deleted meanwhile cannot mix into what the sink receives. A connection lost
 // in the middle is re-established and the delivery goes on from the bytes
@@ -49,20 +49,19 @@ public:
                     PackageDownloadOptions options = {});
     ~PackageDownload() override;
 
-    void Deliver(install::PackageSink& sink) override;
-    std::uint64_t TotalBytes() const noexcept override { return total_.load(); }
-    std::uint64_t ReceivedBytes() const noexcept override { return received_.load(); }
-    void Cancel() noexcept override;
-    std::string Sha256Hex() const override;
+    void deliver(install::PackageSink& sink) override;
+    std::uint64_t totalBytes() const noexcept override { return total_.load(); }
+    std::uint64_t receivedBytes() const noexcept override { return received_.load(); }
+    void cancel() noexcept override;
+    std::string sha256Hex() const override;
 
-    // The server process of the download's connection while Deliver has one
+    // The server process of the download's connection while deliver() has one
     // open, else 0 (for the install log, and for tests that end it).
-    int BackendPid() const noexcept { return backendPid_.load(); }
+    int backendPid() const noexcept { return backendPid_.load(); }
 
 private:
     struct Progress;
     struct Failure;
-    class LostConnection;
 
     void deliverInOneSnapshot(install::PackageSink& sink, Progress& progress);
     void streamSlices(install::PackageSink& sink, Progress& progress, bool compressed);

@@ -1,9 +1,9 @@
-#include "PackagePublisher.h"
+#include "catalogue/PackagePublisher.h"
 
-#include "CatalogueError.h"
-#include "PackageSignature.h"
-#include "PgStatement.h"
-#include "SignatureTable.h"
+#include "catalogue/CatalogueError.h"
+#include "catalogue/PackageSignature.h"
+#include "catalogue/PgStatement.h"
+#include "catalogue/SignatureTable.h"
 
 #include <limits>
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "PgConnection.h"
-#include "PublicKeyRing.h"
-#include "Sha256.h"
-#include "SigningKeyFile.h"
+#include "catalogue/PgConnection.h"
+#include "catalogue/PublicKeyRing.h"
+#include "catalogue/Sha256.h"
+#include "catalogue/SigningKeyFile.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,4 +1,4 @@
-#include "PackageSignature.h"
+#include "catalogue/PackageSignature.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "PackageCheck.h"
-#include "PublicKeyRing.h"
+#include "catalogue/PackageCheck.h"
+#include "catalogue/PublicKeyRing.h"
 
 #include <cstdint>
 #include <optional>

@@ -1,6 +1,6 @@
-#include "PgConnection.h"
+#include "catalogue/PgConnection.h"
 
-#include "CatalogueError.h"
+#include "catalogue/CatalogueError.h"
 
 #include <libpq-fe.h>
 
@@ -86,9 +86,9 @@ void PgConnection::connect()
 
     std::unique_ptr<pg_conn, Finish> conn(PQconnectdbParams(keys.data(), values.data(), 0));
     if (!conn)
-        throw CatalogueError("libpq: out of memory");
+        throw ConnectionError("libpq: out of memory");
     if (PQstatus(conn.get()) != CONNECTION_OK)
-        throw CatalogueError(withoutPassword(trimmed(PQerrorMessage(conn.get())), settings_.password));
+        throw ConnectionError(withoutPassword(trimmed(PQerrorMessage(conn.get())), settings_.password));
     conn_ = std::move(conn);
 }
 
@@ -116,15 +116,32 @@ PgResult PgConnection::exec(const std::string& sql,
     if (status == PGRES_TUPLES_OK || status == PGRES_COMMAND_OK)
         return result;
 
+    // A connection the server dropped stays dropped; the next call connects
+    // anew. Forgotten once its error has been read off it.
+    struct ForgetDropped {
+        std::unique_ptr<pg_conn, Finish>& conn;
+        ~ForgetDropped()
+        {
+            if (PQstatus(conn.get()) != CONNECTION_OK)
+                conn.reset();
+        }
+    } forgetDropped{conn_};
+    throwStatementFailure(result);
+}
+
+void PgConnection::throwStatementFailure(const PgResult& result) const
+{
+    const ExecStatusType status = result.isNull() ? PGRES_FATAL_ERROR : PQresultStatus(result.get());
     std::string message = result.isNull() ? std::string() : trimmed(PQresultErrorMessage(result.get()));
     if (message.empty())
         message = trimmed(PQerrorMessage(conn_.get()));
     if (message.empty())
         message = PQresStatus(status);
-    // A connection the server dropped stays dropped; the next call connects anew.
+    message = withoutPassword(std::move(message), settings_.password);
     if (PQstatus(conn_.get()) != CONNECTION_OK)
-        conn_.reset();
-    throw CatalogueError(withoutPassword(std::move(message), settings_.password));
+        throw ConnectionError(message);
+    const char* state = result.isNull() ? nullptr : PQresultErrorField(result.get(), PG_DIAG_SQLSTATE);
+    throw QueryError(message, state ? state : "");
 }
 
 PgResult PgConnection::execRead(const std::string& sql,
@@ -138,7 +155,7 @@ PgResult PgConnection::execRead(const std::string& sql,
                             && PQtransactionStatus(conn_.get()) == PQTRANS_IDLE;
     try {
         return exec(sql, parameters, format);
-    } catch (const CatalogueError&) {
+    } catch (const ConnectionError&) {
         if (!idleBefore || connected())
             throw;
     }

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "CatalogueSettings.h"
-#include "PgResult.h"
+#include "catalogue/CatalogueSettings.h"
+#include "catalogue/PgResult.h"
 
 #include <optional>
 #include <string>
@@ -13,8 +13,10 @@ namespace quorw::catalogue {
 
 enum class ResultFormat { Text = 0, Binary = 1 };
 
-// One connection to the catalogue (PgConnQuor_Gen). Throws CatalogueError with
-// libpq's or the server's text on every failed call.
+// One connection to the catalogue (PgConnQuor_Gen). A failed call throws
+// ConnectionError (no session: unreachable, login refused, dropped) or
+// QueryError (the server refused the statement), with libpq's or the
+// server's text.
 class PgConnection {
 public:
     PgConnection();
@@ -48,6 +50,11 @@ public:
     bool reconnectsDroppedReads() const { return reconnectDroppedReads_; }
 
     pg_conn* handle() const;
+
+    // The error of a statement whose `result` failed on this connection:
+    // ConnectionError when the session is gone, else QueryError with the
+    // server's SQLSTATE.
+    [[noreturn]] void throwStatementFailure(const PgResult& result) const;
 
 private:
     bool reconnectDroppedReads_ = false;

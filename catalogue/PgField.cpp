@@ -1,9 +1,10 @@
-#include "PgQuery.h"
+#include "catalogue/PgQuery.h"
 
-#include "CatalogueError.h"
+#include "catalogue/CatalogueError.h"
 
 #include <cstdint>
 #include <limits>
+#include <stdexcept>
 
 namespace quorw::catalogue {
 
@@ -67,7 +68,7 @@ int currentColumn(const PgQuery& query, const QString& name)
         return -1;
     const int column = query.columnIndex(name);
     if (column < 0)
-        throw CatalogueError("Campul " + name.toStdString() + " nu exista in interogare.");
+        throwNotInQuery(QueryPart::Field, name);
     return column;
 }
 
@@ -112,7 +113,7 @@ Timestamp PgField::asTimestamp() const
     const unsigned type = query_.result().columnType(column);
     const auto bytes = query_.result().bytes(query_.recNo(), column);
     if ((type != kTimestampOid && type != kTimestampTzOid) || bytes.size() != 8)
-        throw CatalogueError("Campul " + column_.toStdString() + " nu este o data calendaristica.");
+        throw std::invalid_argument("Campul " + column_.toStdString() + " nu este o data calendaristica.");
     return Timestamp::fromServerText(timestampText(readBigEndian64(bytes), type == kTimestampTzOid));
 }
 

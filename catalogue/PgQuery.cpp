@@ -1,6 +1,6 @@
-#include "PgQuery.h"
+#include "catalogue/PgQuery.h"
 
-#include "CatalogueError.h"
+#include "catalogue/CatalogueError.h"
 
 namespace quorw::catalogue {
 
@@ -103,7 +103,7 @@ void PgQuery::setParam(const QString& name, ParamValue value)
 {
     const auto it = params_.find(name);
     if (it == params_.end())
-        throw CatalogueError("Parametrul " + name.toStdString() + " nu exista in interogare.");
+        throwNotInQuery(QueryPart::Parameter, name);
     it->second = std::move(value);
 }
 
@@ -111,7 +111,7 @@ const ParamValue& PgQuery::param(const QString& name) const
 {
     const auto it = params_.find(name);
     if (it == params_.end())
-        throw CatalogueError("Parametrul " + name.toStdString() + " nu exista in interogare.");
+        throwNotInQuery(QueryPart::Parameter, name);
     return it->second;
 }
 
@@ -196,7 +196,7 @@ void PgQuery::refreshRecord(const QStringList& keyColumns)
     for (const QString& name : keyColumns) {
         const int column = columnIndex(name);
         if (column < 0)
-            throw CatalogueError("Campul " + name.toStdString() + " nu exista in interogare.");
+            throwNotInQuery(QueryPart::Field, name);
         keys.push_back({column, result_.isNullValue(row_, column), std::string(result_.text(row_, column))});
     }
 

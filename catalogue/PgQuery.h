@@ -1,7 +1,7 @@
 #pragma once
 
-#include "PgConnection.h"
-#include "Timestamp.h"
+#include "catalogue/PgConnection.h"
+#include "catalogue/Timestamp.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,4 +1,4 @@
-#include "PgResult.h"
+#include "catalogue/PgResult.h"
 
 #include <libpq-fe.h>
 

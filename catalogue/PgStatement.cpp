@@ -1,29 +1,8 @@
-#include "PgStatement.h"
+#include "catalogue/PgStatement.h"
 
 #include <libpq-fe.h>
 
 namespace quorw::catalogue {
-
-namespace {
-
-std::string trimmed(std::string text)
-{
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' '))
-        text.pop_back();
-    return text;
-}
-
-std::string withoutPassword(std::string text, const std::optional<QString>& password)
-{
-    if (!password || password->isEmpty())
-        return text;
-    const std::string secret = password->toStdString();
-    for (auto at = text.find(secret); at != std::string::npos; at = text.find(secret, at + 3))
-        text.replace(at, secret.size(), "***");
-    return text;
-}
-
-} // namespace
 
 PgParameter PgParameter::text(std::string_view text)
 {
@@ -62,15 +41,7 @@ PgResult execStatement(PgConnection& connection, const std::string& sql,
     const ExecStatusType status = result.isNull() ? PGRES_FATAL_ERROR : PQresultStatus(result.get());
     if (status == PGRES_TUPLES_OK || status == PGRES_COMMAND_OK)
         return result;
-
-    std::string message = result.isNull() ? std::string() : trimmed(PQresultErrorMessage(result.get()));
-    if (message.empty())
-        message = trimmed(PQerrorMessage(conn));
-    if (message.empty())
-        message = PQresStatus(status);
-    const char* state = result.isNull() ? nullptr : PQresultErrorField(result.get(), PG_DIAG_SQLSTATE);
-    throw PgStatementError(withoutPassword(std::move(message), connection.settings().password),
-                           state ? state : "");
+    connection.throwStatementFailure(result);
 }
 
 std::optional<std::int64_t> binaryInt64(const PgResult& result, int row, int column)

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "CatalogueError.h"
-#include "PgConnection.h"
+#include "catalogue/CatalogueError.h"
+#include "catalogue/PgConnection.h"
 
 #include <cstddef>
 #include <optional>
@@ -11,25 +11,6 @@
 #include <vector>
 
 namespace quorw::catalogue {
-
-// A statement the server refused, with its SQLSTATE so that a caller can tell
-// a missing table or a duplicate key from other failures.
-class PgStatementError : public CatalogueError {
-public:
-    PgStatementError(const std::string& message, std::string sqlState)
-        : CatalogueError(message), sqlState_(std::move(sqlState))
-    {
-    }
-    const std::string& sqlState() const noexcept { return sqlState_; }
-
-private:
-    std::string sqlState_;
-};
-
-namespace sqlstate {
-inline constexpr std::string_view kUndefinedTable = "42P01";
-inline constexpr std::string_view kUniqueViolation = "23505";
-} // namespace sqlstate
 
 // One bound parameter: text the server converts to the inferred type, raw
 // bytes for bytea, or NULL. The bytes are not copied: they must outlive the call.
@@ -43,7 +24,7 @@ struct PgParameter {
 };
 
 // Runs one statement on `connection`, connecting first when needed. Throws
-// PgStatementError with the server's text and SQLSTATE.
+// as PgConnection::exec does (QueryError with the server's SQLSTATE).
 PgResult execStatement(PgConnection& connection, const std::string& sql,
                        std::span<const PgParameter> parameters, ResultFormat format);
 

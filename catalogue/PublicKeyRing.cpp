@@ -1,6 +1,6 @@
-#include "PublicKeyRing.h"
+#include "catalogue/PublicKeyRing.h"
 
-#include "CatalogueError.h"
+#include "catalogue/CatalogueError.h"
 
 #include <algorithm>
 

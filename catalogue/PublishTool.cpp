@@ -1,12 +1,12 @@
-#include "PublishTool.h"
+#include "catalogue/PublishTool.h"
 
-#include "CatalogueError.h"
-#include "CatalogueSettings.h"
-#include "PackagePublisher.h"
-#include "PackageSignature.h"
-#include "PgStatement.h"
-#include "PublicKeyRing.h"
-#include "SigningKeyFile.h"
+#include "catalogue/CatalogueError.h"
+#include "catalogue/CatalogueSettings.h"
+#include "catalogue/PackagePublisher.h"
+#include "catalogue/PackageSignature.h"
+#include "catalogue/PgStatement.h"
+#include "catalogue/PublicKeyRing.h"
+#include "catalogue/SigningKeyFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -251,8 +251,8 @@ void connect(PgConnection& connection, const Arguments& args)
     }
     try {
         connection.connect();
-    } catch (const CatalogueError& e) {
-        throw CatalogueError(std::string("cannot connect to the catalogue: ") + e.what());
+    } catch (const ConnectionError& e) {
+        throw ConnectionError(std::string("cannot connect to the catalogue: ") + e.what());
     }
 }
 
@@ -263,7 +263,7 @@ void checkTimestamp(PgConnection& connection, const std::string& text)
     const PgParameter parameter[] = {PgParameter::text(text)};
     try {
         execStatement(connection, "select $1::timestamp", parameter, ResultFormat::Text);
-    } catch (const PgStatementError& e) {
+    } catch (const QueryError& e) {
         if (e.sqlState().starts_with("22")) {
             std::string reason = e.what();
             reason = reason.substr(0, reason.find('\n'));

@@ -1,4 +1,4 @@
-#include "Sha256.h"
+#include "catalogue/Sha256.h"
 
 #include <openssl/evp.h>
 

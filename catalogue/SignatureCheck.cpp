@@ -1,9 +1,9 @@
-#include "SignatureCheck.h"
+#include "catalogue/SignatureCheck.h"
 
-#include "CatalogueError.h"
-#include "PackageSignature.h"
-#include "PgStatement.h"
-#include "SignatureTable.h"
+#include "catalogue/CatalogueError.h"
+#include "catalogue/PackageSignature.h"
+#include "catalogue/PgStatement.h"
+#include "catalogue/SignatureTable.h"
 
 namespace quorw::catalogue {
 
@@ -17,7 +17,7 @@ void SignatureCheck::check(PgConnection& connection, const ReceivedPackage& pack
     std::vector<SignatureRow> rows;
     try {
         rows = signatureRows(connection, package.key, package.dataVerText);
-    } catch (const PgStatementError& e) {
+    } catch (const QueryError& e) {
         if (e.sqlState() == sqlstate::kUndefinedTable)
             throw SignatureError("no table ver_sig in the catalogue");
         throw;

@@ -1,6 +1,6 @@
-#include "SignatureTable.h"
+#include "catalogue/SignatureTable.h"
 
-#include "PgStatement.h"
+#include "catalogue/PgStatement.h"
 
 namespace quorw::catalogue {
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Ed25519.h"
-#include "PackageSignature.h"
-#include "PgConnection.h"
+#include "catalogue/Ed25519.h"
+#include "catalogue/PackageSignature.h"
+#include "catalogue/PgConnection.h"
 
 #include <string>
 #include <string_view>
@@ -28,7 +28,7 @@ bool signatureTableExists(PgConnection& connection);
 void createSignatureTable(PgConnection& connection);
 
 // The ver_sig rows of one version (the primary key allows one; a table made
-// by hand may hold more). Throws PgStatementError, SQLSTATE 42P01 when there
+// by hand may hold more). Throws QueryError, SQLSTATE 42P01 when there
 // is no table ver_sig.
 std::vector<SignatureRow> signatureRows(PgConnection& connection, std::string_view aplicatie,
                                         std::string_view dataVerText);
@@ -43,7 +43,7 @@ struct VersionSignature {
 VersionSignature signVersion(const Ed25519SecretKey& key, std::string keyId, ReceivedPackage package);
 
 // Inserts the row; with `replace`, first deletes the version's rows (run it in
-// a transaction). Throws PgStatementError (23505 for a row already there).
+// a transaction). Throws QueryError (23505 for a row already there).
 void storeSignature(PgConnection& connection, const VersionSignature& signature, bool replace);
 
 } // namespace quorw::catalogue

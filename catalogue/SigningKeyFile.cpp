@@ -1,4 +1,4 @@
-#include "SigningKeyFile.h"
+#include "catalogue/SigningKeyFile.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Ed25519.h"
+#include "catalogue/Ed25519.h"
 
 #include <QString>
 

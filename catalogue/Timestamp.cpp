@@ -1,4 +1,4 @@
-#include "Timestamp.h"
+#include "catalogue/Timestamp.h"
 
 #include <QLocale>
 #include <QRegularExpression>

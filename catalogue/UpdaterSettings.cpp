@@ -1,6 +1,6 @@
-#include "UpdaterSettings.h"
+#include "catalogue/UpdaterSettings.h"
 
-#include "IniFile.h"
+#include "catalogue/IniFile.h"
 
 namespace quorw::catalogue {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "CatalogueSettings.h"
-#include "PublicKeyRing.h"
+#include "catalogue/CatalogueSettings.h"
+#include "catalogue/PublicKeyRing.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "BackgroundWork.h"
+#include "install/BackgroundWork.h"
 
 #include <chrono>
 #include <future>
@@ -29,12 +29,12 @@ private:
 
 } // namespace
 
-void RunWhileHandlingEvents(InstallHost& host, const std::function<void()>& work)
+void runWhileHandlingEvents(InstallHost& host, const std::function<void()>& work)
 {
-    RunWhileHandlingEvents(host, work, [] {});
+    runWhileHandlingEvents(host, work, [] {});
 }
 
-void RunWhileHandlingEvents(InstallHost& host, const std::function<void()>& work,
+void runWhileHandlingEvents(InstallHost& host, const std::function<void()>& work,
                             const std::function<void()>& afterEvents)
 {
     std::packaged_task<void()> task(work);
@@ -42,7 +42,7 @@ void RunWhileHandlingEvents(InstallHost& host, const std::function<void()>& work
     std::thread worker(std::move(task));
     JoinOnExit joinOnExit(worker);
     while (done.wait_for(kEventInterval) != std::future_status::ready) {
-        host.ProcessEvents();
+        host.ProcessMessages();
         afterEvents();
     }
     worker.join();

@@ -1,6 +1,6 @@
-#include "DurableFiles.h"
+#include "install/DurableFiles.h"
 
-#include "TemporaryNames.h"
+#include "install/TemporaryNames.h"
 
 #include <vector>
 
@@ -8,41 +8,41 @@ namespace quorw::install {
 
 namespace {
 
-std::unique_ptr<platform::TemporaryFile> TemporaryFileBeside(const platform::Path& file)
+std::unique_ptr<platform::TemporaryFile> temporaryFileBeside(const platform::Path& file)
 {
-    return platform::TemporaryFile::Create(file.parent_path(),
-                                           TemporaryNamePrefix(platform::Utf8(file.filename())));
+    return platform::TemporaryFile::create(file.parent_path(),
+                                           temporaryNamePrefix(platform::utf8(file.filename())));
 }
 
 } // namespace
 
-void WriteFileAtomically(const platform::Path& file, std::span<const std::byte> bytes)
+void writeFileAtomically(const platform::Path& file, std::span<const std::byte> bytes)
 {
-    const auto temporary = TemporaryFileBeside(file);
-    temporary->Write(bytes);
-    temporary->Commit();
-    platform::ReplaceFileAtomically(temporary->path(), file);
-    temporary->Keep();
+    const auto temporary = temporaryFileBeside(file);
+    temporary->write(bytes);
+    temporary->commit();
+    platform::replaceFileAtomically(temporary->path(), file);
+    temporary->keep();
 }
 
-void WriteFileAtomically(const platform::Path& file, std::string_view text)
+void writeFileAtomically(const platform::Path& file, std::string_view text)
 {
-    WriteFileAtomically(file, std::as_bytes(std::span(text.data(), text.size())));
+    writeFileAtomically(file, std::as_bytes(std::span(text.data(), text.size())));
 }
 
-void CopyFileAtomically(const platform::Path& from, const platform::Path& to,
+void copyFileAtomically(const platform::Path& from, const platform::Path& to,
                         const std::function<void()>& beforeRename)
 {
-    const auto source = platform::InputFile::Open(from);
-    const auto temporary = TemporaryFileBeside(to);
+    const auto source = platform::InputFile::open(from);
+    const auto temporary = temporaryFileBeside(to);
     std::vector<std::byte> buffer(std::size_t{1} << 20);
-    while (const std::size_t got = source->Read(buffer))
-        temporary->Write(std::span(buffer).first(got));
-    temporary->Commit();
+    while (const std::size_t got = source->read(buffer))
+        temporary->write(std::span(buffer).first(got));
+    temporary->commit();
     if (beforeRename)
         beforeRename();
-    platform::ReplaceFileAtomically(temporary->path(), to);
-    temporary->Keep();
+    platform::replaceFileAtomically(temporary->path(), to);
+    temporary->keep();
 }
 
 } // namespace quorw::install

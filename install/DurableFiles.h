@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Platform.h"
+#include "install/platform/Platform.h"
 
 #include <cstddef>
 #include <functional>
@@ -15,12 +15,12 @@ namespace quorw::install {
 // kill at any moment leaves the old file or the new one, whole.
 
 // Writes `bytes` to `file` that way. Throws platform::PlatformError.
-void WriteFileAtomically(const platform::Path& file, std::span<const std::byte> bytes);
-void WriteFileAtomically(const platform::Path& file, std::string_view text);
+void writeFileAtomically(const platform::Path& file, std::span<const std::byte> bytes);
+void writeFileAtomically(const platform::Path& file, std::string_view text);
 
 // Copies `from` over `to` that way; `beforeRename` runs once the copy is on
 // the disk and before it takes its place. Throws platform::PlatformError.
-void CopyFileAtomically(const platform::Path& from, const platform::Path& to,
+void copyFileAtomically(const platform::Path& from, const platform::Path& to,
                         const std::function<void()>& beforeRename = {});
 
 } // namespace quorw::install

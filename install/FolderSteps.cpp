@@ -1,6 +1,6 @@
-#include "FolderSteps.h"
+#include "install/FolderSteps.h"
 
-#include "DurableFiles.h"
+#include "install/DurableFiles.h"
 
 #include <algorithm>
 
@@ -11,34 +11,34 @@ namespace {
 // A backup name is only ever taken when nothing at all stands there: the
 // rename will not replace even a dangling link, and a backup that was never
 // made lets the package overwrite the customer's report.
-bool NameIsFree(const platform::Path& path)
+bool nameIsFree(const platform::Path& path)
 {
-    return !platform::SomethingStandsAt(path);
+    return !platform::somethingStandsAt(path);
 }
 
 constexpr int kMaxBackupSuffix = 1000;
 
 // The package would run over a folder that stayed in place and overwrite the
 // customer's report file; a copy of that one file keeps it.
-platform::Status CopyReportAside(const ReportFolderBackup& backup)
+platform::Status copyReportAside(const ReportFolderBackup& backup)
 {
     const std::string reportName(kCarriedReportFileName);
     const platform::Path report = backup.packageFolder / reportName;
-    if (!platform::FileExists(report))
-        return platform::Status::Failed(platform::Utf8(report) + ": no report file to keep");
-    if (platform::Status made = platform::MakeDirectory(backup.backupFolder); !made)
+    if (!platform::fileExists(report))
+        return platform::Status::failed(platform::utf8(report) + ": no report file to keep");
+    if (platform::Status made = platform::makeDirectory(backup.backupFolder); !made)
         return made;
-    platform::Status copied = platform::CopyFileReplacing(report, backup.backupFolder / reportName);
+    platform::Status copied = platform::copyFileReplacing(report, backup.backupFolder / reportName);
     if (!copied) {
         try {
-            platform::DeleteTree(backup.backupFolder);
+            platform::deleteTree(backup.backupFolder);
         } catch (const platform::PlatformError&) {
         }
     }
     return copied;
 }
 
-void Note(std::string* reasons, const platform::Status& status)
+void note(std::string* reasons, const platform::Status& status)
 {
     if (status || reasons == nullptr)
         return;
@@ -52,14 +52,14 @@ void Note(std::string* reasons, const platform::Status& status)
 platform::Status DeleteFolderTree(const platform::Path& folder, InstallHost& host)
 {
     try {
-        return platform::DeleteTree(folder);
+        return platform::deleteTree(folder);
     } catch (const platform::PlatformError& error) {
         host.ShowMessage(std::string(kFolderRemovalFailedMessage));
-        return platform::Status::Failed(error.what());
+        return platform::Status::failed(error.what());
     }
 }
 
-std::string BackupDateText(std::string_view shortDateText)
+std::string backupDateText(std::string_view shortDateText)
 {
     std::string text(shortDateText);
     // ':' only separates on Windows (a drive); elsewhere it is a plain character.
@@ -71,76 +71,76 @@ std::string BackupDateText(std::string_view shortDateText)
     return text;
 }
 
-ReportFolderBackup NameReportFolderBackup(std::string_view key, std::string_view shortDateText)
+ReportFolderBackup nameReportFolderBackup(std::string_view key, std::string_view shortDateText)
 {
-    const platform::Path directory = platform::CurrentDirectory();
-    const std::string baseName = std::string(key) + "_" + BackupDateText(shortDateText);
+    const platform::Path directory = platform::currentDirectory();
+    const std::string baseName = std::string(key) + "_" + backupDateText(shortDateText);
 
     ReportFolderBackup backup;
     backup.packageFolder = directory / std::string(key);
-    backup.backupFolder = directory / platform::PathFromUtf8(baseName);
-    for (int suffix = 2; !NameIsFree(backup.backupFolder); ++suffix) {
+    backup.backupFolder = directory / platform::pathFromUtf8(baseName);
+    for (int suffix = 2; !nameIsFree(backup.backupFolder); ++suffix) {
         if (suffix > kMaxBackupSuffix) {
             backup.backupFolder.clear();
             return backup;
         }
-        backup.backupFolder = directory / platform::PathFromUtf8(baseName + "_" + std::to_string(suffix));
+        backup.backupFolder = directory / platform::pathFromUtf8(baseName + "_" + std::to_string(suffix));
     }
     return backup;
 }
 
-void SetReportFolderAside(ReportFolderBackup& backup, std::string* reason)
+void setReportFolderAside(ReportFolderBackup& backup, std::string* reason)
 {
-    if (backup.backupFolder.empty() || !platform::DirectoryExists(backup.packageFolder))
+    if (backup.backupFolder.empty() || !platform::directoryExists(backup.packageFolder))
         return;
-    const platform::Status moved = platform::MoveFileOrFolder(backup.packageFolder, backup.backupFolder);
+    const platform::Status moved = platform::moveFileOrFolder(backup.packageFolder, backup.backupFolder);
     backup.setAside = static_cast<bool>(moved);
     if (backup.setAside)
         return;
-    Note(reason, moved);
-    const platform::Status copied = CopyReportAside(backup);
+    note(reason, moved);
+    const platform::Status copied = copyReportAside(backup);
     backup.reportCopiedAside = static_cast<bool>(copied);
-    Note(reason, copied);
+    note(reason, copied);
 }
 
-ReportFolderBackup SetReportFolderAside(std::string_view key, std::string_view shortDateText)
+ReportFolderBackup setReportFolderAside(std::string_view key, std::string_view shortDateText)
 {
-    ReportFolderBackup backup = NameReportFolderBackup(key, shortDateText);
-    SetReportFolderAside(backup);
+    ReportFolderBackup backup = nameReportFolderBackup(key, shortDateText);
+    setReportFolderAside(backup);
     return backup;
 }
 
-CarryOverResult FinishReportFolderCarryOver(const ReportFolderBackup& backup, RunOutcome outcome,
+CarryOverResult finishReportFolderCarryOver(const ReportFolderBackup& backup, RunOutcome outcome,
                                             InstallHost& host, bool keepBackup)
 {
     CarryOverResult result;
     if (!backup.setAside && !backup.reportCopiedAside)
         return result;
     const auto moveBack = [&] {
-        Note(&result.failureReason, platform::MoveFileOrFolder(backup.backupFolder, backup.packageFolder));
+        note(&result.failureReason, platform::moveFileOrFolder(backup.backupFolder, backup.packageFolder));
     };
     switch (outcome) {
     case RunOutcome::Ended: {
         // A package that made no folder of its own leaves the old one in use.
-        if (backup.setAside && !platform::DirectoryExists(backup.packageFolder)) {
+        if (backup.setAside && !platform::directoryExists(backup.packageFolder)) {
             moveBack();
             break;
         }
         const std::string reportName(kCarriedReportFileName);
         const platform::Path savedReport = backup.backupFolder / reportName;
-        bool reportSafe = !platform::FileExists(savedReport);
+        bool reportSafe = !platform::fileExists(savedReport);
         if (!reportSafe) {
             try {
-                CopyFileAtomically(savedReport, backup.packageFolder / reportName,
-                                   [&] { host.StepDone(InstallStep::ReportCopyWritten); });
+                copyFileAtomically(savedReport, backup.packageFolder / reportName,
+                                   [&] { host.stepDone(InstallStep::ReportCopyWritten); });
                 reportSafe = true;
-                host.StepDone(InstallStep::ReportCarriedOver);
+                host.stepDone(InstallStep::ReportCarriedOver);
             } catch (const platform::PlatformError& error) {
-                Note(&result.failureReason, platform::Status::Failed(error.what()));
+                note(&result.failureReason, platform::Status::failed(error.what()));
             }
         }
         if (reportSafe && !keepBackup)
-            Note(&result.failureReason, DeleteFolderTree(backup.backupFolder, host));
+            note(&result.failureReason, DeleteFolderTree(backup.backupFolder, host));
         break;
     }
     case RunOutcome::FailedToStart:
@@ -148,12 +148,12 @@ CarryOverResult FinishReportFolderCarryOver(const ReportFolderBackup& backup, Ru
         if (backup.setAside)
             moveBack();
         else // nothing ran over the folder that stayed: its report file is intact
-            Note(&result.failureReason, DeleteFolderTree(backup.backupFolder, host));
+            note(&result.failureReason, DeleteFolderTree(backup.backupFolder, host));
         break;
     case RunOutcome::Interrupted:
         break;
     }
-    result.backupKept = platform::DirectoryExists(backup.backupFolder);
+    result.backupKept = platform::directoryExists(backup.backupFolder);
     return result;
 }
 

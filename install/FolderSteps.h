@@ -1,8 +1,8 @@
 #pragma once
 
-#include "InstallHost.h"
-#include "PackageRun.h"
-#include "platform/Platform.h"
+#include "install/InstallHost.h"
+#include "install/PackageRun.h"
+#include "install/platform/Platform.h"
 
 #include <string>
 #include <string_view>
@@ -17,7 +17,7 @@ inline constexpr std::string_view kCarriedReportFileName = "Rv_Customer_Billing.
 platform::Status DeleteFolderTree(const platform::Path& folder, InstallHost& host);
 
 // The date text made fit for a folder name: path separators become '.'.
-std::string BackupDateText(std::string_view shortDateText);
+std::string backupDateText(std::string_view shortDateText);
 
 // The package folder set aside before a report package runs.
 struct ReportFolderBackup {
@@ -33,16 +33,16 @@ struct ReportFolderBackup {
 // directory: key + "_" + date. A folder of that name left by an earlier
 // update is never touched; this update's backup then takes the first free
 // name with "_2", "_3", ... appended. Moves nothing.
-ReportFolderBackup NameReportFolderBackup(std::string_view key, std::string_view shortDateText);
+ReportFolderBackup nameReportFolderBackup(std::string_view key, std::string_view shortDateText);
 
 // First half of the carry-over: moves the package folder to the backup name.
 // When no package folder exists (first install), nothing is set aside; when
 // it cannot be moved, its report file is copied to the backup folder instead.
 // `reason` receives the system's words for a move or copy that failed.
-void SetReportFolderAside(ReportFolderBackup& backup, std::string* reason = nullptr);
+void setReportFolderAside(ReportFolderBackup& backup, std::string* reason = nullptr);
 
 // Both of the above.
-ReportFolderBackup SetReportFolderAside(std::string_view key, std::string_view shortDateText);
+ReportFolderBackup setReportFolderAside(std::string_view key, std::string_view shortDateText);
 
 struct CarryOverResult {
     bool backupKept = false;   // the backup folder is still there
@@ -54,9 +54,9 @@ struct CarryOverResult {
 // the backup is removed once nothing of the customer's lives only there,
 // unless `keepBackup` (the package failed); a package that made no folder
 // gets the old one back. FailedToStart or Busy: the package folder is moved
-// back. Interrupted (the application closes while the package may still
+// back. interrupted (the application closes while the package may still
 // write): the backup stays where it is.
-CarryOverResult FinishReportFolderCarryOver(const ReportFolderBackup& backup, RunOutcome outcome,
+CarryOverResult finishReportFolderCarryOver(const ReportFolderBackup& backup, RunOutcome outcome,
                                             InstallHost& host, bool keepBackup = false);
 
 } // namespace quorw::install

@@ -27,7 +27,7 @@ public:
     virtual void ShowMessage(const std::string& utf8Text) = 0;
 
     // Handles the events waiting for the GUI thread, then returns at once.
-    virtual void ProcessEvents() = 0;
+    virtual void ProcessMessages() = 0;
 
     // True once the application is closing: a package wait ends then, and a
     // delivery stops after the slice in hand.
@@ -35,14 +35,14 @@ public:
 
     // The window that owns the shell's own prompts (an elevation prompt, an
     // error box) for a started package: a window handle, or null for none.
-    virtual void* OwnerWindow() const { return nullptr; }
+    virtual void* ownerWindow() const { return nullptr; }
 
     // Bytes of the package received so far, of `total` (0 while unknown).
     // Called on the GUI thread, at most about ten times a second.
-    virtual void Progress(std::uint64_t /*received*/, std::uint64_t /*total*/) {}
+    virtual void progress(std::uint64_t /*received*/, std::uint64_t /*total*/) {}
 
     // The install has just done `step`.
-    virtual void StepDone(InstallStep /*step*/) {}
+    virtual void stepDone(InstallStep /*step*/) {}
 };
 
 } // namespace quorw::install

@@ -1,7 +1,7 @@
-#include "InstallJournal.h"
+#include "install/InstallJournal.h"
 
-#include "DurableFiles.h"
-#include "PackageTable.h"
+#include "install/DurableFiles.h"
+#include "install/PackageTable.h"
 
 #include <algorithm>
 #include <array>
@@ -33,7 +33,7 @@ constexpr std::array<std::pair<AsideMode, std::string_view>, 4> kAsideModes{{
 }};
 
 template <class Enum, std::size_t N>
-std::string_view NameOf(const std::array<std::pair<Enum, std::string_view>, N>& names, Enum value)
+std::string_view nameOf(const std::array<std::pair<Enum, std::string_view>, N>& names, Enum value)
 {
     return std::ranges::find(names, value, &std::pair<Enum, std::string_view>::first)->second;
 }
@@ -48,7 +48,7 @@ Enum ValueOf(const std::array<std::pair<Enum, std::string_view>, N>& names, std:
     return found->first;
 }
 
-std::uint64_t Number(std::string_view text, std::string_view field)
+std::uint64_t number(std::string_view text, std::string_view field)
 {
     std::uint64_t value = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -58,7 +58,7 @@ std::uint64_t Number(std::string_view text, std::string_view field)
 }
 
 // The steps each install kind writes; anything else was not written by us.
-bool StepFitsKind(JournalStep step, InstallKind kind)
+bool stepFitsKind(JournalStep step, InstallKind kind)
 {
     switch (kind) {
     case InstallKind::PlainReplacement:
@@ -75,13 +75,13 @@ bool StepFitsKind(JournalStep step, InstallKind kind)
 
 // A backup folder is a name of the program directory itself, never a path
 // that leads elsewhere.
-bool IsBackupNameOf(std::string_view name, std::string_view key)
+bool isBackupNameOf(std::string_view name, std::string_view key)
 {
     return name.size() > key.size() + 1 && name.starts_with(std::string(key) + "_")
         && name.find_first_of("/\\") == std::string_view::npos && name != "." && name != "..";
 }
 
-std::string Format(const JournalRecord& record)
+std::string format(const JournalRecord& record)
 {
     for (const std::string* value : {&record.version.key, &record.version.time, &record.sha256Hex,
                                      &record.backupFolder})
@@ -93,9 +93,9 @@ std::string Format(const JournalRecord& record)
          << "time=" << record.version.time << '\n'
          << "bytes=" << record.bytes << '\n'
          << "sha256=" << record.sha256Hex << '\n'
-         << "step=" << NameOf(kSteps, record.step) << '\n'
+         << "step=" << nameOf(kSteps, record.step) << '\n'
          << "backup=" << record.backupFolder << '\n'
-         << "aside=" << NameOf(kAsideModes, record.aside) << '\n';
+         << "aside=" << nameOf(kAsideModes, record.aside) << '\n';
     if (record.process)
         text << "process=" << record.process->id << ' ' << record.process->startTime << '\n';
     if (record.exitCode)
@@ -104,7 +104,7 @@ std::string Format(const JournalRecord& record)
     return text.str();
 }
 
-JournalRecord Parse(std::string_view text)
+JournalRecord parse(std::string_view text)
 {
     std::vector<std::string_view> lines;
     while (!text.empty()) {
@@ -136,7 +136,7 @@ JournalRecord Parse(std::string_view text)
     JournalRecord record;
     record.version.key = field("key");
     record.version.time = field("time");
-    record.bytes = Number(field("bytes"), "bytes");
+    record.bytes = number(field("bytes"), "bytes");
     record.sha256Hex = field("sha256");
     record.step = ValueOf(kSteps, field("step"), "step");
     record.backupFolder = field("backup");
@@ -146,11 +146,11 @@ JournalRecord Parse(std::string_view text)
         const std::size_t blank = process.find(' ');
         if (blank == std::string_view::npos)
             throw JournalUnreadable("bad process \"" + std::string(process) + "\"");
-        record.process = platform::ProcessIdentity{Number(process.substr(0, blank), "process"),
-                                                   Number(process.substr(blank + 1), "process")};
+        record.process = platform::ProcessIdentity{number(process.substr(0, blank), "process"),
+                                                   number(process.substr(blank + 1), "process")};
     }
     if (fields.contains("exit_code")) {
-        const std::uint64_t code = Number(field("exit_code"), "exit_code");
+        const std::uint64_t code = number(field("exit_code"), "exit_code");
         if (code > UINT32_MAX)
             throw JournalUnreadable("bad exit_code");
         record.exitCode = static_cast<std::uint32_t>(code);
@@ -159,20 +159,20 @@ JournalRecord Parse(std::string_view text)
     const PackageEntry* entry = FindPackage(record.version.key);
     if (!entry)
         throw JournalUnreadable("unknown package \"" + record.version.key + "\"");
-    if (!StepFitsKind(record.step, entry->kind))
+    if (!stepFitsKind(record.step, entry->kind))
         throw JournalUnreadable("step " + std::string(field("step")) + " for " + record.version.key);
-    if (!record.backupFolder.empty() && !IsBackupNameOf(record.backupFolder, record.version.key))
+    if (!record.backupFolder.empty() && !isBackupNameOf(record.backupFolder, record.version.key))
         throw JournalUnreadable("bad backup folder \"" + record.backupFolder + "\"");
     return record;
 }
 
-std::string ReadSmallFile(const platform::Path& file)
+std::string readSmallFile(const platform::Path& file)
 {
     std::string text;
     try {
-        const auto input = platform::InputFile::Open(file);
+        const auto input = platform::InputFile::open(file);
         std::array<std::byte, 4096> buffer;
-        while (const std::size_t got = input->Read(buffer)) {
+        while (const std::size_t got = input->read(buffer)) {
             text.append(reinterpret_cast<const char*>(buffer.data()), got);
             if (text.size() > kLargestJournal)
                 throw JournalUnreadable("the journal is too large");
@@ -190,26 +190,26 @@ InstallJournal::InstallJournal(const platform::Path& programDirectory)
 {
 }
 
-bool InstallJournal::Exists() const noexcept
+bool InstallJournal::exists() const noexcept
 {
-    return platform::SomethingStandsAt(path_);
+    return platform::somethingStandsAt(path_);
 }
 
-JournalRecord InstallJournal::Read() const
+JournalRecord InstallJournal::read() const
 {
-    return Parse(ReadSmallFile(path_));
+    return parse(readSmallFile(path_));
 }
 
-void InstallJournal::Write(const JournalRecord& record) const
+void InstallJournal::write(const JournalRecord& record) const
 {
-    WriteFileAtomically(path_, Format(record));
+    writeFileAtomically(path_, format(record));
 }
 
-void InstallJournal::Clear() const
+void InstallJournal::clear() const
 {
-    if (const platform::Status removed = platform::RemoveFile(path_); !removed)
+    if (const platform::Status removed = platform::removeFile(path_); !removed)
         throw platform::PlatformError(removed.reason());
-    if (const platform::Status flushed = platform::FlushDirectory(directory_); !flushed)
+    if (const platform::Status flushed = platform::flushDirectory(directory_); !flushed)
         throw platform::PlatformError(flushed.reason());
 }
 

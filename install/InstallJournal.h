@@ -1,7 +1,7 @@
 #pragma once
 
-#include "PackageVersion.h"
-#include "platform/Platform.h"
+#include "install/PackageVersion.h"
+#include "install/platform/Platform.h"
 
 #include <cstdint>
 #include <optional>
@@ -56,14 +56,14 @@ public:
     explicit InstallJournal(const platform::Path& programDirectory);
 
     const platform::Path& path() const noexcept { return path_; }
-    bool Exists() const noexcept;
+    bool exists() const noexcept;
 
     // Throws JournalUnreadable.
-    JournalRecord Read() const;
+    JournalRecord read() const;
     // Throws platform::PlatformError; the journal is then as it was.
-    void Write(const JournalRecord& record) const;
+    void write(const JournalRecord& record) const;
     // Throws platform::PlatformError.
-    void Clear() const;
+    void clear() const;
 
 private:
     platform::Path directory_;

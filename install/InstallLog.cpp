@@ -1,4 +1,4 @@
-#include "InstallLog.h"
+#include "install/InstallLog.h"
 
 #include <cstdio>
 #include <ctime>
@@ -8,7 +8,7 @@ namespace quorw::install {
 namespace {
 
 // Days since 1970-01-01 of a civil date (H. Hinnant's algorithm).
-std::int64_t DaysFromCivil(std::int64_t year, unsigned month, unsigned day)
+std::int64_t daysFromCivil(std::int64_t year, unsigned month, unsigned day)
 {
     year -= month <= 2;
     const std::int64_t era = (year >= 0 ? year : year - 399) / 400;
@@ -19,7 +19,7 @@ std::int64_t DaysFromCivil(std::int64_t year, unsigned month, unsigned day)
 }
 
 // Length of a valid UTF-8 sequence starting at `text[i]`, or 0.
-std::size_t Utf8SequenceLength(std::string_view text, std::size_t i)
+std::size_t utf8SequenceLength(std::string_view text, std::size_t i)
 {
     const auto byte = [&](std::size_t at) { return static_cast<unsigned char>(text[at]); };
     const unsigned char lead = byte(i);
@@ -44,7 +44,7 @@ std::size_t Utf8SequenceLength(std::string_view text, std::size_t i)
 
 // A JSON string; bytes that are not UTF-8 (a POSIX file name may hold any)
 // become U+FFFD, so every line stays valid JSON.
-std::string JsonString(std::string_view text)
+std::string jsonString(std::string_view text)
 {
     std::string out = "\"";
     for (std::size_t i = 0; i < text.size();) {
@@ -64,7 +64,7 @@ std::string JsonString(std::string_view text)
             out += escaped;
         } else if (c < 0x80) {
             out += static_cast<char>(c);
-        } else if (const std::size_t length = Utf8SequenceLength(text, i)) {
+        } else if (const std::size_t length = utf8SequenceLength(text, i)) {
             out.append(text.substr(i, length));
             i += length;
             continue;
@@ -77,7 +77,7 @@ std::string JsonString(std::string_view text)
 }
 
 // "2017-03-08 10:15:30.000000" as ISO 8601: "2017-03-08T10:15:30.000000".
-std::string IsoVersionTime(std::string text)
+std::string isoVersionTime(std::string text)
 {
     if (text.size() > 10 && text[10] == ' ')
         text[10] = 'T';
@@ -86,13 +86,13 @@ std::string IsoVersionTime(std::string text)
 
 } // namespace
 
-std::string LocalTimeText(std::chrono::system_clock::time_point time)
+std::string localTimeText(std::chrono::system_clock::time_point time)
 {
     using namespace std::chrono;
     const std::time_t seconds = system_clock::to_time_t(time);
-    const std::tm local = platform::LocalCalendarTime(seconds);
+    const std::tm local = platform::localCalendarTime(seconds);
     const std::int64_t localSeconds =
-        DaysFromCivil(local.tm_year + 1900, static_cast<unsigned>(local.tm_mon + 1),
+        daysFromCivil(local.tm_year + 1900, static_cast<unsigned>(local.tm_mon + 1),
                       static_cast<unsigned>(local.tm_mday)) * 86400
         + local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec;
     const std::int64_t offsetMinutes = (localSeconds - static_cast<std::int64_t>(seconds)) / 60;
@@ -108,18 +108,18 @@ std::string LocalTimeText(std::chrono::system_clock::time_point time)
     return text;
 }
 
-std::string InstallLogLine(const InstallLogEntry& entry, std::string_view user, std::string_view host)
+std::string installLogLine(const InstallLogEntry& entry, std::string_view user, std::string_view host)
 {
     std::string line = "{";
-    line += "\"time\":" + JsonString(LocalTimeText(entry.time));
-    line += ",\"user\":" + JsonString(user);
-    line += ",\"host\":" + JsonString(host);
-    line += ",\"aplicatie\":" + JsonString(entry.key);
-    line += ",\"data_ver\":" + JsonString(IsoVersionTime(entry.versionTime));
+    line += "\"time\":" + jsonString(localTimeText(entry.time));
+    line += ",\"user\":" + jsonString(user);
+    line += ",\"host\":" + jsonString(host);
+    line += ",\"aplicatie\":" + jsonString(entry.key);
+    line += ",\"data_ver\":" + jsonString(isoVersionTime(entry.versionTime));
     line += ",\"bytes\":" + std::to_string(entry.bytes);
-    line += ",\"sha256\":" + JsonString(entry.sha256Hex);
-    line += ",\"result\":" + JsonString(entry.result);
-    line += ",\"reason\":" + JsonString(entry.reason);
+    line += ",\"sha256\":" + jsonString(entry.sha256Hex);
+    line += ",\"result\":" + jsonString(entry.result);
+    line += ",\"reason\":" + jsonString(entry.reason);
     line += ",\"exit_code\":" + (entry.exitCode ? std::to_string(*entry.exitCode) : std::string("null"));
     line += ",\"ms\":" + std::to_string(entry.milliseconds);
     return line + "}";
@@ -131,18 +131,18 @@ InstallLog::InstallLog(const platform::Path& programDirectory)
 {
 }
 
-void InstallLog::Append(const InstallLogEntry& entry) const
+void InstallLog::append(const InstallLogEntry& entry) const
 {
-    if (const auto size = platform::FileSize(path_); size && *size > kRotationBytes) {
+    if (const auto size = platform::fileSize(path_); size && *size > kRotationBytes) {
         // A log that cannot be rotated (the old one held open) grows on
         // rather than lose this line.
         try {
-            platform::ReplaceFileAtomically(path_, rotatedPath_);
+            platform::replaceFileAtomically(path_, rotatedPath_);
         } catch (const platform::PlatformError&) {
         }
     }
-    const std::string line = InstallLogLine(entry, platform::UserName(), platform::HostName()) + "\n";
-    platform::AppendToFile(path_, std::as_bytes(std::span(line.data(), line.size())));
+    const std::string line = installLogLine(entry, platform::userName(), platform::hostName()) + "\n";
+    platform::appendToFile(path_, std::as_bytes(std::span(line.data(), line.size())));
 }
 
 } // namespace quorw::install

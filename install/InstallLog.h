@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Platform.h"
+#include "install/platform/Platform.h"
 
 #include <chrono>
 #include <cstdint>
@@ -36,7 +36,7 @@ public:
     explicit InstallLog(const platform::Path& programDirectory);
 
     // Throws platform::PlatformError when the line cannot be written.
-    void Append(const InstallLogEntry& entry) const;
+    void append(const InstallLogEntry& entry) const;
 
     const platform::Path& path() const noexcept { return path_; }
 
@@ -45,11 +45,11 @@ private:
     platform::Path rotatedPath_;
 };
 
-// The line Append writes for `entry`, without its line break.
-std::string InstallLogLine(const InstallLogEntry& entry, std::string_view user, std::string_view host);
+// The line append() writes for `entry`, without its line break.
+std::string installLogLine(const InstallLogEntry& entry, std::string_view user, std::string_view host);
 
 // `time` in local time, ISO 8601 with the offset from UTC:
 // "2026-12-12T18:08:42.123+02:00".
-std::string LocalTimeText(std::chrono::system_clock::time_point time);
+std::string localTimeText(std::chrono::system_clock::time_point time);
 
 } // namespace quorw::install

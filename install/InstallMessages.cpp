@@ -1,89 +1,89 @@
-#include "InstallMessages.h"
+#include "install/InstallMessages.h"
 
-#include "FolderSteps.h"
-#include "InstallJournal.h"
+#include "install/FolderSteps.h"
+#include "install/InstallJournal.h"
 
 namespace quorw::install {
 
 namespace {
 
-std::string S(std::string_view text)
+std::string str(std::string_view text)
 {
     return std::string(text);
 }
 
-std::string Interrupted(std::string_view key)
+std::string interrupted(std::string_view key)
 {
-    return "Instalarea pachetului " + S(key) + " a fost intrerupta.";
+    return "Instalarea pachetului " + str(key) + " a fost intrerupta.";
 }
 
 } // namespace
 
-std::string PackageExitCodeMessage(std::string_view key, std::uint32_t exitCode,
+std::string packageExitCodeMessage(std::string_view key, std::uint32_t exitCode,
                                    std::string_view keptBackupFolder)
 {
-    std::string text = "Pachetul " + S(key) + " s-a terminat cu codul de iesire " + std::to_string(exitCode) + ".";
+    std::string text = "Pachetul " + str(key) + " s-a terminat cu codul de iesire " + std::to_string(exitCode) + ".";
     if (!keptBackupFolder.empty())
-        text += " Folderul vechi a fost pastrat: " + S(keptBackupFolder);
+        text += " Folderul vechi a fost pastrat: " + str(keptBackupFolder);
     return text;
 }
 
-std::string UnfinishedInstallPendingMessage(std::string_view key)
+std::string unfinishedInstallPendingMessage(std::string_view key)
 {
-    return "Instalarea intrerupta a pachetului " + S(key)
+    return "Instalarea intrerupta a pachetului " + str(key)
          + " nu este incheiata. Reporniti UpdateQUORw dupa ce pachetul s-a terminat.";
 }
 
-std::string LockFailedMessage(std::string_view reason)
+std::string lockFailedMessage(std::string_view reason)
 {
-    return "UpdateQUORw nu poate bloca folderul programului pentru update: " + S(reason);
+    return "UpdateQUORw nu poate bloca folderul programului pentru update: " + str(reason);
 }
 
-std::string RecoveredFolderMovedBackMessage(std::string_view key)
+std::string recoveredFolderMovedBackMessage(std::string_view key)
 {
-    return Interrupted(key) + " Folderul vechi " + S(key) + " a fost pus la loc. Reluati update-ul pentru "
-         + S(key) + ".";
+    return interrupted(key) + " Folderul vechi " + str(key) + " a fost pus la loc. Reluati update-ul pentru "
+         + str(key) + ".";
 }
 
-std::string RecoveredReportCarriedMessage(std::string_view key, std::string_view keptBackupFolder)
+std::string recoveredReportCarriedMessage(std::string_view key, std::string_view keptBackupFolder)
 {
-    return Interrupted(key) + " Fisierul " + S(kCarriedReportFileName) + " a fost pus in folderul " + S(key)
-         + ". Folderul vechi a fost pastrat: " + S(keptBackupFolder);
+    return interrupted(key) + " Fisierul " + str(kCarriedReportFileName) + " a fost pus in folderul " + str(key)
+         + ". Folderul vechi a fost pastrat: " + str(keptBackupFolder);
 }
 
-std::string RecoveredInstallCompletedMessage(std::string_view key, bool reportCarried)
+std::string recoveredInstallCompletedMessage(std::string_view key, bool reportCarried)
 {
-    std::string text = Interrupted(key) + " Instalarea a fost incheiata acum";
+    std::string text = interrupted(key) + " Instalarea a fost incheiata acum";
     if (reportCarried)
-        text += ": fisierul " + S(kCarriedReportFileName) + " a fost pus in folderul " + S(key);
+        text += ": fisierul " + str(kCarriedReportFileName) + " a fost pus in folderul " + str(key);
     return text + ".";
 }
 
-std::string RecoveredFolderRemovedMessage(std::string_view key)
+std::string recoveredFolderRemovedMessage(std::string_view key)
 {
-    return Interrupted(key) + " Folderul " + S(key) + " a fost sters. Reluati update-ul pentru " + S(key) + ".";
+    return interrupted(key) + " Folderul " + str(key) + " a fost sters. Reluati update-ul pentru " + str(key) + ".";
 }
 
-std::string RecoveredNothingToMoveMessage(std::string_view key)
+std::string recoveredNothingToMoveMessage(std::string_view key)
 {
-    return Interrupted(key) + " Reluati update-ul pentru " + S(key) + ".";
+    return interrupted(key) + " Reluati update-ul pentru " + str(key) + ".";
 }
 
-std::string RecoveryDeferredMessage(std::string_view key)
+std::string recoveryDeferredMessage(std::string_view key)
 {
-    return "Pachetul " + S(key) + ", pornit de o instalare intrerupta, ruleaza inca. Instalarea lui va fi "
+    return "Pachetul " + str(key) + ", pornit de o instalare intrerupta, ruleaza inca. Instalarea lui va fi "
            "incheiata la urmatoarea pornire a UpdateQUORw.";
 }
 
-std::string RecoveryFailedMessage(std::string_view key, std::string_view reason)
+std::string recoveryFailedMessage(std::string_view key, std::string_view reason)
 {
-    return "Instalarea intrerupta a pachetului " + S(key) + " nu a putut fi incheiata: " + S(reason);
+    return "Instalarea intrerupta a pachetului " + str(key) + " nu a putut fi incheiata: " + str(reason);
 }
 
-std::string JournalUnreadableMessage(std::string_view reason)
+std::string journalUnreadableMessage(std::string_view reason)
 {
-    return "Jurnalul unei instalari intrerupte (" + S(kJournalFileName)
-         + ") nu poate fi citit si a fost lasat neatins: " + S(reason);
+    return "Jurnalul unei instalari intrerupte (" + str(kJournalFileName)
+         + ") nu poate fi citit si a fost lasat neatins: " + str(reason);
 }
 
 } // namespace quorw::install

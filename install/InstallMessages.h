@@ -13,26 +13,26 @@ inline constexpr std::string_view kAlreadyRunningMessage = "UpdateQUORw ruleaza 
 
 // A package that ended with a non-zero exit code. `keptBackupFolder` names
 // the old package folder kept under its dated name, "" when there is none.
-std::string PackageExitCodeMessage(std::string_view key, std::uint32_t exitCode,
+std::string packageExitCodeMessage(std::string_view key, std::uint32_t exitCode,
                                    std::string_view keptBackupFolder);
 
 // An install of a self-extracting package while an interrupted one has not
 // been completed yet.
-std::string UnfinishedInstallPendingMessage(std::string_view key);
+std::string unfinishedInstallPendingMessage(std::string_view key);
 
 // The program directory could not be locked for another reason than another
 // updater holding it.
-std::string LockFailedMessage(std::string_view reason);
+std::string lockFailedMessage(std::string_view reason);
 
 // Recovery at start: the one message that says which package was recovered
 // and how.
-std::string RecoveredFolderMovedBackMessage(std::string_view key);
-std::string RecoveredReportCarriedMessage(std::string_view key, std::string_view keptBackupFolder);
-std::string RecoveredInstallCompletedMessage(std::string_view key, bool reportCarried);
-std::string RecoveredFolderRemovedMessage(std::string_view key);
-std::string RecoveredNothingToMoveMessage(std::string_view key);
-std::string RecoveryDeferredMessage(std::string_view key);
-std::string RecoveryFailedMessage(std::string_view key, std::string_view reason);
-std::string JournalUnreadableMessage(std::string_view reason);
+std::string recoveredFolderMovedBackMessage(std::string_view key);
+std::string recoveredReportCarriedMessage(std::string_view key, std::string_view keptBackupFolder);
+std::string recoveredInstallCompletedMessage(std::string_view key, bool reportCarried);
+std::string recoveredFolderRemovedMessage(std::string_view key);
+std::string recoveredNothingToMoveMessage(std::string_view key);
+std::string recoveryDeferredMessage(std::string_view key);
+std::string recoveryFailedMessage(std::string_view key, std::string_view reason);
+std::string journalUnreadableMessage(std::string_view reason);
 
 } // namespace quorw::install

@@ -1,14 +1,14 @@
-#include "InstallPackage.h"
+#include "install/InstallPackage.h"
 
-#include "FolderSteps.h"
-#include "InstallJournal.h"
-#include "InstallLog.h"
-#include "InstallMessages.h"
-#include "InstalledVersions.h"
-#include "PackageFileReplacement.h"
-#include "PackageRun.h"
-#include "PackageTable.h"
-#include "platform/Platform.h"
+#include "install/FolderSteps.h"
+#include "install/InstallJournal.h"
+#include "install/InstallLog.h"
+#include "install/InstallMessages.h"
+#include "install/InstalledVersions.h"
+#include "install/PackageFileReplacement.h"
+#include "install/PackageRun.h"
+#include "install/PackageTable.h"
+#include "install/platform/Platform.h"
 
 #include <chrono>
 #include <exception>
@@ -33,7 +33,7 @@ struct StepsOutcome {
     std::string exitMessage; // shown in place of the completion message
 };
 
-void AddReason(std::string& reasons, const std::string& reason)
+void addReason(std::string& reasons, const std::string& reason)
 {
     if (reason.empty())
         return;
@@ -42,20 +42,20 @@ void AddReason(std::string& reasons, const std::string& reason)
     reasons += reason;
 }
 
-bool RunsThePackage(InstallKind kind)
+bool runsThePackage(InstallKind kind)
 {
     return kind != InstallKind::PlainReplacement;
 }
 
-void RefuseWhileAnInstallIsUnfinished(const InstallJournal& journal)
+void refuseWhileAnInstallIsUnfinished(const InstallJournal& journal)
 {
-    if (!journal.Exists())
+    if (!journal.exists())
         return;
-    const std::string reason = "an interrupted install is not complete (" + platform::Utf8(journal.path()) + ")";
+    const std::string reason = "an interrupted install is not complete (" + platform::utf8(journal.path()) + ")";
     try {
-        throw UnfinishedInstallPending(UnfinishedInstallPendingMessage(journal.Read().version.key), reason);
+        throw UnfinishedInstallPending(unfinishedInstallPendingMessage(journal.read().version.key), reason);
     } catch (const JournalUnreadable& error) {
-        throw UnfinishedInstallPending(JournalUnreadableMessage(error.what()), reason + ": " + error.what());
+        throw UnfinishedInstallPending(journalUnreadableMessage(error.what()), reason + ": " + error.what());
     }
 }
 
@@ -64,11 +64,11 @@ void RefuseWhileAnInstallIsUnfinished(const InstallJournal& journal)
 class JournalledRun {
 public:
     JournalledRun(const PackageEntry& entry, JournalRecord record, InstallHost& host)
-        : entry_(entry), journal_(platform::CurrentDirectory()), record_(std::move(record)), host_(host)
+        : entry_(entry), journal_(platform::currentDirectory()), record_(std::move(record)), host_(host)
     {
     }
 
-    StepsOutcome Run()
+    StepsOutcome run()
     {
         PackageRunResult run;
         std::string keptBackup;
@@ -76,95 +76,95 @@ public:
         case InstallKind::PlainReplacement:
             return outcome_;
         case InstallKind::SelfExtracting:
-            Enter(JournalStep::Run);
-            run = RunAndRecord();
+            enter(JournalStep::Run);
+            run = runAndRecord();
             break;
         case InstallKind::SelfExtractingAfterFolderRemoval: {
-            Enter(JournalStep::RemoveFolder);
-            const platform::Path folder = platform::CurrentDirectory() / std::string(entry_.key);
-            const bool folderThere = platform::SomethingStandsAt(folder);
+            enter(JournalStep::RemoveFolder);
+            const platform::Path folder = platform::currentDirectory() / std::string(entry_.key);
+            const bool folderThere = platform::somethingStandsAt(folder);
             const platform::Status removed = DeleteFolderTree(folder, host_);
             if (folderThere && !removed)
-                AddReason(outcome_.reason, removed.reason());
-            host_.StepDone(InstallStep::FolderRemoved);
-            Enter(JournalStep::Run);
-            run = RunAndRecord();
+                addReason(outcome_.reason, removed.reason());
+            host_.stepDone(InstallStep::FolderRemoved);
+            enter(JournalStep::Run);
+            run = runAndRecord();
             break;
         }
         case InstallKind::SelfExtractingWithReportCarryOver:
-            run = RunWithReportCarryOver(keptBackup);
+            run = runWithReportCarryOver(keptBackup);
             break;
         }
-        Conclude(run, keptBackup);
+        conclude(run, keptBackup);
         return outcome_;
     }
 
 private:
-    void Enter(JournalStep step)
+    void enter(JournalStep step)
     {
         record_.step = step;
-        journal_.Write(record_);
+        journal_.write(record_);
     }
 
     // Once the package runs, a journal that cannot be updated is no reason to
     // stop: the step before it is recorded, which the recovery reads safely.
-    void TryEnter(JournalStep step)
+    void tryEnter(JournalStep step)
     {
         try {
-            Enter(step);
+            enter(step);
         } catch (const platform::PlatformError& error) {
-            AddReason(outcome_.reason, error.what());
+            addReason(outcome_.reason, error.what());
         }
     }
 
-    PackageRunResult RunAndRecord()
+    PackageRunResult runAndRecord()
     {
-        return RunPackage(entry_.key, host_, [&](const platform::Process& process) {
-            record_.process = process.Identity();
-            TryEnter(JournalStep::Run);
+        return runPackage(entry_.key, host_, [&](const platform::Process& process) {
+            record_.process = process.identity();
+            tryEnter(JournalStep::Run);
         });
     }
 
-    PackageRunResult RunWithReportCarryOver(std::string& keptBackup)
+    PackageRunResult runWithReportCarryOver(std::string& keptBackup)
     {
-        ReportFolderBackup backup = NameReportFolderBackup(entry_.key, platform::ShortDateText());
-        record_.backupFolder = platform::Utf8(backup.backupFolder.filename());
-        Enter(JournalStep::SetAside);
-        SetReportFolderAside(backup, &outcome_.reason);
+        ReportFolderBackup backup = nameReportFolderBackup(entry_.key, platform::shortDateText());
+        record_.backupFolder = platform::utf8(backup.backupFolder.filename());
+        enter(JournalStep::SetAside);
+        setReportFolderAside(backup, &outcome_.reason);
         record_.aside = backup.setAside ? AsideMode::Moved
                       : backup.reportCopiedAside ? AsideMode::Copied
                                                  : AsideMode::None;
-        host_.StepDone(InstallStep::FolderSetAside);
+        host_.stepDone(InstallStep::FolderSetAside);
         try {
-            Enter(JournalStep::Run);
+            enter(JournalStep::Run);
         } catch (...) {
             // Nothing may run over a folder whose backup no journal records.
-            FinishReportFolderCarryOver(backup, RunOutcome::Busy, host_);
-            journal_.Clear();
+            finishReportFolderCarryOver(backup, RunOutcome::Busy, host_);
+            journal_.clear();
             throw;
         }
-        const PackageRunResult run = RunAndRecord();
+        const PackageRunResult run = runAndRecord();
         const bool failed = run.outcome == RunOutcome::Ended && run.exitCode.value_or(0) != 0;
         if (run.outcome == RunOutcome::Ended) {
             record_.exitCode = run.exitCode;
-            TryEnter(JournalStep::CopyBack);
+            tryEnter(JournalStep::CopyBack);
         }
-        const CarryOverResult carried = FinishReportFolderCarryOver(backup, run.outcome, host_, failed);
-        AddReason(outcome_.reason, carried.failureReason);
+        const CarryOverResult carried = finishReportFolderCarryOver(backup, run.outcome, host_, failed);
+        addReason(outcome_.reason, carried.failureReason);
         if (carried.backupKept)
             keptBackup = record_.backupFolder;
         return run;
     }
 
-    void Conclude(const PackageRunResult& run, const std::string& keptBackup)
+    void conclude(const PackageRunResult& run, const std::string& keptBackup)
     {
         // The package may still write into its folder: the next start
         // completes the install from the journal.
         if (run.outcome != RunOutcome::Interrupted) {
             try {
-                journal_.Clear();
+                journal_.clear();
             } catch (const platform::PlatformError& error) {
-                AddReason(outcome_.reason, error.what());
+                addReason(outcome_.reason, error.what());
             }
         }
         switch (run.outcome) {
@@ -174,7 +174,7 @@ private:
                 outcome_.installed = false;
                 outcome_.reason = "the package ended with exit code " + std::to_string(*run.exitCode)
                                 + (outcome_.reason.empty() ? "" : "; " + outcome_.reason);
-                outcome_.exitMessage = PackageExitCodeMessage(entry_.key, *run.exitCode, keptBackup);
+                outcome_.exitMessage = packageExitCodeMessage(entry_.key, *run.exitCode, keptBackup);
             }
             return;
         case RunOutcome::FailedToStart:
@@ -193,27 +193,27 @@ private:
     StepsOutcome outcome_;
 };
 
-StepsOutcome InstallSteps(const PackageEntry& entry, const PackageVersion& version, PackageSource& source,
+StepsOutcome installSteps(const PackageEntry& entry, const PackageVersion& version, PackageSource& source,
                           InstallHost& host)
 {
-    if (RunsThePackage(entry.kind)) {
+    if (runsThePackage(entry.kind)) {
         // A package started from the events of another's wait would overwrite
         // the file and move the folders of an install that is still going on.
-        if (PackageRunInProgress())
+        if (packageRunInProgress())
             throw std::runtime_error("another package is still running");
-        RefuseWhileAnInstallIsUnfinished(InstallJournal(platform::CurrentDirectory()));
+        refuseWhileAnInstallIsUnfinished(InstallJournal(platform::currentDirectory()));
     }
     ReplacePackageFile(entry.targetFileName, source, host);
 
     JournalRecord record;
     // Every path below is formed from the entry's key, never from the caller's text.
     record.version = {std::string(entry.key), version.time};
-    record.bytes = source.ReceivedBytes();
-    record.sha256Hex = source.Sha256Hex();
-    return JournalledRun(entry, std::move(record), host).Run();
+    record.bytes = source.receivedBytes();
+    record.sha256Hex = source.sha256Hex();
+    return JournalledRun(entry, std::move(record), host).run();
 }
 
-std::string ResultText(InstallStatus status)
+std::string resultText(InstallStatus status)
 {
     switch (status) {
     case InstallStatus::Installed:
@@ -228,20 +228,20 @@ std::string ResultText(InstallStatus status)
 // The log and the installed versions are the updater's own bookkeeping: when
 // they cannot be written the install has still happened, and the reason goes
 // with its result.
-void KeepRecords(const PackageVersion& version, InstallResult& result, std::int64_t milliseconds)
+void keepRecords(const PackageVersion& version, InstallResult& result, std::int64_t milliseconds)
 {
     platform::Path directory;
     try {
-        directory = platform::CurrentDirectory();
+        directory = platform::currentDirectory();
     } catch (const platform::PlatformError& error) {
-        AddReason(result.reason, error.what());
+        addReason(result.reason, error.what());
         return;
     }
     if (result.status == InstallStatus::Installed) {
         try {
-            RecordInstalledVersion(directory, {version, result.sha256Hex});
+            recordInstalledVersion(directory, {version, result.sha256Hex});
         } catch (const platform::PlatformError& error) {
-            AddReason(result.reason, error.what());
+            addReason(result.reason, error.what());
         }
     }
     InstallLogEntry entry;
@@ -249,14 +249,14 @@ void KeepRecords(const PackageVersion& version, InstallResult& result, std::int6
     entry.versionTime = version.time;
     entry.bytes = result.bytes;
     entry.sha256Hex = result.sha256Hex;
-    entry.result = ResultText(result.status);
+    entry.result = resultText(result.status);
     entry.reason = result.reason;
     entry.exitCode = result.exitCode;
     entry.milliseconds = milliseconds;
     try {
-        InstallLog(directory).Append(entry);
+        InstallLog(directory).append(entry);
     } catch (const platform::PlatformError& error) {
-        AddReason(result.reason, error.what());
+        addReason(result.reason, error.what());
     }
 }
 
@@ -275,7 +275,7 @@ InstallResult InstallPackage(const PackageVersion& version, RunMode mode, Packag
     // open must not leave an installed module that no record knows of.
     std::string message;
     try {
-        const StepsOutcome steps = InstallSteps(*entry, version, source, host);
+        const StepsOutcome steps = installSteps(*entry, version, source, host);
         result.status = steps.installed ? InstallStatus::Installed : InstallStatus::Failed;
         result.reason = steps.reason;
         result.exitCode = steps.exitCode;
@@ -299,12 +299,12 @@ InstallResult InstallPackage(const PackageVersion& version, RunMode mode, Packag
         result.reason = error.what();
         message = kInUseMessage;
     }
-    result.bytes = source.ReceivedBytes();
+    result.bytes = source.receivedBytes();
     if (result.status == InstallStatus::Installed)
-        result.sha256Hex = source.Sha256Hex();
+        result.sha256Hex = source.sha256Hex();
     const auto milliseconds =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
-    KeepRecords(version, result, milliseconds);
+    keepRecords(version, result, milliseconds);
     if (!message.empty())
         host.ShowMessage(message);
     return result;

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "InstallHost.h"
-#include "PackageSource.h"
-#include "PackageVersion.h"
+#include "install/InstallHost.h"
+#include "install/PackageSource.h"
+#include "install/PackageVersion.h"
 
 #include <cstdint>
 #include <optional>

@@ -1,13 +1,13 @@
-#include "InstallRecovery.h"
+#include "install/InstallRecovery.h"
 
-#include "FolderSteps.h"
-#include "InstallJournal.h"
-#include "InstallLog.h"
-#include "InstallMessages.h"
-#include "InstalledVersions.h"
-#include "PackageTable.h"
-#include "TemporaryNames.h"
-#include "platform/Platform.h"
+#include "install/FolderSteps.h"
+#include "install/InstallJournal.h"
+#include "install/InstallLog.h"
+#include "install/InstallMessages.h"
+#include "install/InstalledVersions.h"
+#include "install/PackageTable.h"
+#include "install/TemporaryNames.h"
+#include "install/platform/Platform.h"
 
 #include <vector>
 
@@ -20,9 +20,9 @@ class QuietHost final : public InstallHost {
 public:
     explicit QuietHost(InstallHost& host) : host_(host) {}
     void ShowMessage(const std::string&) override {}
-    void ProcessEvents() override { host_.ProcessEvents(); }
+    void ProcessMessages() override { host_.ProcessMessages(); }
     bool Terminated() const override { return false; }
-    void StepDone(InstallStep step) override { host_.StepDone(step); }
+    void stepDone(InstallStep step) override { host_.stepDone(step); }
 
 private:
     InstallHost& host_;
@@ -33,23 +33,23 @@ struct Completion {
     bool installed = false; // the package is known to have ended with 0
 };
 
-void Require(const platform::Status& status)
+void require(const platform::Status& status)
 {
     if (!status)
         throw platform::PlatformError(status.reason());
 }
 
 // A copy of the report that was being written when the updater died.
-void RemoveTemporaryFilesIn(const platform::Path& folder)
+void removeTemporaryFilesIn(const platform::Path& folder)
 {
-    if (!platform::DirectoryExists(folder))
+    if (!platform::directoryExists(folder))
         return;
-    for (const platform::Path& name : platform::FileNamesIn(folder))
-        if (IsTemporaryName(platform::Utf8(name)))
-            Require(platform::RemoveFile(folder / name));
+    for (const platform::Path& name : platform::fileNamesIn(folder))
+        if (isTemporaryName(platform::utf8(name)))
+            require(platform::removeFile(folder / name));
 }
 
-Completion CompleteReportCarryOver(const JournalRecord& record, const platform::Path& packageFolder,
+Completion completeReportCarryOver(const JournalRecord& record, const platform::Path& packageFolder,
                                    const platform::Path& backupFolder, InstallHost& host)
 {
     const std::string& key = record.version.key;
@@ -57,56 +57,56 @@ Completion CompleteReportCarryOver(const JournalRecord& record, const platform::
     ReportFolderBackup backup{packageFolder, backupFolder, record.aside == AsideMode::Moved,
                               record.aside == AsideMode::Copied};
     // A package that made no folder of its own gets the old one back.
-    const bool movesBack = backup.setAside && !platform::DirectoryExists(packageFolder);
+    const bool movesBack = backup.setAside && !platform::directoryExists(packageFolder);
     QuietHost quiet(host);
     const CarryOverResult carried =
-        FinishReportFolderCarryOver(backup, RunOutcome::Ended, quiet, !endedWithZero);
+        finishReportFolderCarryOver(backup, RunOutcome::Ended, quiet, !endedWithZero);
     if (!carried.failureReason.empty())
         throw platform::PlatformError(carried.failureReason);
 
     if (movesBack)
-        return {RecoveredFolderMovedBackMessage(key), false};
+        return {recoveredFolderMovedBackMessage(key), false};
     if (carried.backupKept)
-        return {RecoveredReportCarriedMessage(key, record.backupFolder), false};
-    return {RecoveredInstallCompletedMessage(key, true), endedWithZero};
+        return {recoveredReportCarriedMessage(key, record.backupFolder), false};
+    return {recoveredInstallCompletedMessage(key, true), endedWithZero};
 }
 
-Completion Complete(const JournalRecord& record, const platform::Path& directory, InstallHost& host)
+Completion complete(const JournalRecord& record, const platform::Path& directory, InstallHost& host)
 {
     const std::string& key = record.version.key;
     const platform::Path packageFolder = directory / key;
     const platform::Path backupFolder =
-        record.backupFolder.empty() ? platform::Path() : directory / platform::PathFromUtf8(record.backupFolder);
-    RemoveTemporaryFilesIn(packageFolder);
+        record.backupFolder.empty() ? platform::Path() : directory / platform::pathFromUtf8(record.backupFolder);
+    removeTemporaryFilesIn(packageFolder);
 
     switch (record.step) {
     case JournalStep::RemoveFolder:
-        if (platform::SomethingStandsAt(packageFolder))
-            Require(platform::DeleteTree(packageFolder));
-        return {RecoveredFolderRemovedMessage(key), false};
+        if (platform::somethingStandsAt(packageFolder))
+            require(platform::deleteTree(packageFolder));
+        return {recoveredFolderRemovedMessage(key), false};
     case JournalStep::SetAside:
         // The package has not run: the folder is the customer's as it was.
-        if (!backupFolder.empty() && platform::DirectoryExists(backupFolder)) {
-            if (!platform::SomethingStandsAt(packageFolder)) {
-                Require(platform::MoveFileOrFolder(backupFolder, packageFolder));
-                return {RecoveredFolderMovedBackMessage(key), false};
+        if (!backupFolder.empty() && platform::directoryExists(backupFolder)) {
+            if (!platform::somethingStandsAt(packageFolder)) {
+                require(platform::moveFileOrFolder(backupFolder, packageFolder));
+                return {recoveredFolderMovedBackMessage(key), false};
             }
             // Only the report's copy went there; the folder itself stayed.
-            Require(platform::DeleteTree(backupFolder));
+            require(platform::deleteTree(backupFolder));
         }
-        return {RecoveredNothingToMoveMessage(key), false};
+        return {recoveredNothingToMoveMessage(key), false};
     case JournalStep::Run:
     case JournalStep::CopyBack:
         if (record.aside == AsideMode::Moved || record.aside == AsideMode::Copied)
-            return CompleteReportCarryOver(record, packageFolder, backupFolder, host);
+            return completeReportCarryOver(record, packageFolder, backupFolder, host);
         if (record.step == JournalStep::CopyBack && record.exitCode.value_or(0) == 0)
-            return {RecoveredInstallCompletedMessage(key, false), true};
-        return {RecoveredNothingToMoveMessage(key), false};
+            return {recoveredInstallCompletedMessage(key, false), true};
+        return {recoveredNothingToMoveMessage(key), false};
     }
-    return {RecoveredNothingToMoveMessage(key), false};
+    return {recoveredNothingToMoveMessage(key), false};
 }
 
-void KeepRecords(const JournalRecord& record, const platform::Path& directory, const Completion& completion)
+void keepRecords(const JournalRecord& record, const platform::Path& directory, const Completion& completion)
 {
     InstallLogEntry entry;
     entry.key = record.version.key;
@@ -123,14 +123,14 @@ void KeepRecords(const JournalRecord& record, const platform::Path& directory, c
     }
     try {
         if (completion.installed)
-            RecordInstalledVersion(directory, {record.version, record.sha256Hex});
-        InstallLog(directory).Append(entry);
+            recordInstalledVersion(directory, {record.version, record.sha256Hex});
+        InstallLog(directory).append(entry);
     } catch (const platform::PlatformError&) {
         // The recovery itself is done; the message says so.
     }
 }
 
-RecoveryResult Tell(InstallHost& host, RecoveryResult result)
+RecoveryResult tell(InstallHost& host, RecoveryResult result)
 {
     host.ShowMessage(result.message);
     return result;
@@ -138,30 +138,30 @@ RecoveryResult Tell(InstallHost& host, RecoveryResult result)
 
 } // namespace
 
-RecoveryResult RecoverUnfinishedInstall(InstallHost& host)
+RecoveryResult recoverUnfinishedInstall(InstallHost& host)
 {
-    const platform::Path directory = platform::CurrentDirectory();
+    const platform::Path directory = platform::currentDirectory();
     const InstallJournal journal(directory);
-    if (!journal.Exists())
+    if (!journal.exists())
         return {};
 
     JournalRecord record;
     try {
-        record = journal.Read();
+        record = journal.read();
     } catch (const JournalUnreadable& error) {
-        return Tell(host, {RecoveryState::Unreadable, {}, JournalUnreadableMessage(error.what()), error.what()});
+        return tell(host, {RecoveryState::Unreadable, {}, journalUnreadableMessage(error.what()), error.what()});
     }
     const std::string& key = record.version.key;
-    if (record.process && platform::ProcessIsRunning(*record.process))
-        return Tell(host, {RecoveryState::Deferred, key, RecoveryDeferredMessage(key), "the package still runs"});
+    if (record.process && platform::processIsRunning(*record.process))
+        return tell(host, {RecoveryState::Deferred, key, recoveryDeferredMessage(key), "the package still runs"});
 
     try {
-        const Completion completion = Complete(record, directory, host);
-        journal.Clear();
-        KeepRecords(record, directory, completion);
-        return Tell(host, {RecoveryState::Completed, key, completion.message, {}});
+        const Completion completion = complete(record, directory, host);
+        journal.clear();
+        keepRecords(record, directory, completion);
+        return tell(host, {RecoveryState::Completed, key, completion.message, {}});
     } catch (const platform::PlatformError& error) {
-        return Tell(host, {RecoveryState::Failed, key, RecoveryFailedMessage(key, error.what()), error.what()});
+        return tell(host, {RecoveryState::Failed, key, recoveryFailedMessage(key, error.what()), error.what()});
     }
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "InstallHost.h"
+#include "install/InstallHost.h"
 
 #include <string>
 
@@ -28,6 +28,6 @@ struct RecoveryResult {
 // folder is removed only when the package is known to have ended with 0.
 // The user is told in one message which package was recovered and how. Call
 // only while holding the program directory's lock.
-RecoveryResult RecoverUnfinishedInstall(InstallHost& host);
+RecoveryResult recoverUnfinishedInstall(InstallHost& host);
 
 } // namespace quorw::install

@@ -1,6 +1,6 @@
-#include "InstalledVersions.h"
+#include "install/InstalledVersions.h"
 
-#include "DurableFiles.h"
+#include "install/DurableFiles.h"
 
 #include <algorithm>
 #include <array>
@@ -14,18 +14,18 @@ constexpr std::string_view kHeader = "UpdateQUORw installed versions 1";
 constexpr std::string_view kEnd = "end";
 constexpr std::size_t kLargestFile = 1 << 20;
 
-platform::Path FileIn(const platform::Path& programDirectory)
+platform::Path fileIn(const platform::Path& programDirectory)
 {
     return programDirectory / std::string(kInstalledVersionsFileName);
 }
 
-std::optional<std::string> ReadSmallFile(const platform::Path& file)
+std::optional<std::string> readSmallFile(const platform::Path& file)
 {
     std::string text;
     try {
-        const auto input = platform::InputFile::Open(file);
+        const auto input = platform::InputFile::open(file);
         std::array<std::byte, 4096> buffer;
-        while (const std::size_t got = input->Read(buffer)) {
+        while (const std::size_t got = input->read(buffer)) {
             text.append(reinterpret_cast<const char*>(buffer.data()), got);
             if (text.size() > kLargestFile)
                 return std::nullopt;
@@ -37,7 +37,7 @@ std::optional<std::string> ReadSmallFile(const platform::Path& file)
 }
 
 // One line: key, time, digest, separated by tabs.
-std::optional<InstalledVersion> ParseLine(const std::string& line)
+std::optional<InstalledVersion> parseLine(const std::string& line)
 {
     static const std::regex shape(
         R"(([!-~]+)\t(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{6})\t((?:[0-9a-f]{64})?))");
@@ -49,10 +49,10 @@ std::optional<InstalledVersion> ParseLine(const std::string& line)
 
 } // namespace
 
-InstalledVersions InstalledVersions::Load(const platform::Path& programDirectory)
+InstalledVersions InstalledVersions::load(const platform::Path& programDirectory)
 {
     InstalledVersions loaded;
-    const std::optional<std::string> text = ReadSmallFile(FileIn(programDirectory));
+    const std::optional<std::string> text = readSmallFile(fileIn(programDirectory));
     if (!text)
         return loaded;
     std::vector<std::string> lines;
@@ -66,15 +66,15 @@ InstalledVersions InstalledVersions::Load(const platform::Path& programDirectory
     if (lines.size() < 2 || lines.front() != kHeader || lines.back() != kEnd)
         return {};
     for (std::size_t i = 1; i + 1 < lines.size(); ++i) {
-        std::optional<InstalledVersion> installed = ParseLine(lines[i]);
-        if (!installed || loaded.Find(installed->version.key))
+        std::optional<InstalledVersion> installed = parseLine(lines[i]);
+        if (!installed || loaded.find(installed->version.key))
             return {};
         loaded.versions_.push_back(std::move(*installed));
     }
     return loaded;
 }
 
-const InstalledVersion* InstalledVersions::Find(std::string_view key) const
+const InstalledVersion* InstalledVersions::find(std::string_view key) const
 {
     const auto found = std::ranges::find(versions_, key, [](const InstalledVersion& v) {
         return std::string_view(v.version.key);
@@ -82,7 +82,7 @@ const InstalledVersion* InstalledVersions::Find(std::string_view key) const
     return found == versions_.end() ? nullptr : &*found;
 }
 
-void InstalledVersions::Set(InstalledVersion installed)
+void InstalledVersions::set(InstalledVersion installed)
 {
     const auto found = std::ranges::find(versions_, installed.version.key, [](const InstalledVersion& v) {
         return v.version.key;
@@ -93,25 +93,25 @@ void InstalledVersions::Set(InstalledVersion installed)
         versions_.push_back(std::move(installed));
 }
 
-void InstalledVersions::Save(const platform::Path& programDirectory) const
+void InstalledVersions::save(const platform::Path& programDirectory) const
 {
     std::string text = std::string(kHeader) + "\n";
     for (const InstalledVersion& installed : versions_) {
         const std::string line =
             installed.version.key + "\t" + installed.version.time + "\t" + installed.sha256Hex;
-        if (!ParseLine(line))
+        if (!parseLine(line))
             throw platform::PlatformError("installed versions: cannot record \"" + line + "\"");
         text += line + "\n";
     }
     text += std::string(kEnd) + "\n";
-    WriteFileAtomically(FileIn(programDirectory), text);
+    writeFileAtomically(fileIn(programDirectory), text);
 }
 
-void RecordInstalledVersion(const platform::Path& programDirectory, InstalledVersion installed)
+void recordInstalledVersion(const platform::Path& programDirectory, InstalledVersion installed)
 {
-    InstalledVersions versions = InstalledVersions::Load(programDirectory);
-    versions.Set(std::move(installed));
-    versions.Save(programDirectory);
+    InstalledVersions versions = InstalledVersions::load(programDirectory);
+    versions.set(std::move(installed));
+    versions.save(programDirectory);
 }
 
 } // namespace quorw::install

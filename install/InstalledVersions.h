@@ -1,7 +1,7 @@
 #pragma once
 
-#include "PackageVersion.h"
-#include "platform/Platform.h"
+#include "install/PackageVersion.h"
+#include "install/platform/Platform.h"
 
 #include <string>
 #include <string_view>
@@ -22,23 +22,23 @@ struct InstalledVersion {
 class InstalledVersions {
 public:
     // Never throws: what cannot be read is unknown.
-    static InstalledVersions Load(const platform::Path& programDirectory);
+    static InstalledVersions load(const platform::Path& programDirectory);
 
     // nullptr when the version of `key` is unknown.
-    const InstalledVersion* Find(std::string_view key) const;
-    const std::vector<InstalledVersion>& All() const noexcept { return versions_; }
+    const InstalledVersion* find(std::string_view key) const;
+    const std::vector<InstalledVersion>& all() const noexcept { return versions_; }
 
-    void Set(InstalledVersion installed);
+    void set(InstalledVersion installed);
 
     // Written atomically (temporary file, flush, rename). Throws
     // platform::PlatformError; the file is then as it was.
-    void Save(const platform::Path& programDirectory) const;
+    void save(const platform::Path& programDirectory) const;
 
 private:
     std::vector<InstalledVersion> versions_;
 };
 
 // Records `installed` for its key in the program directory's file.
-void RecordInstalledVersion(const platform::Path& programDirectory, InstalledVersion installed);
+void recordInstalledVersion(const platform::Path& programDirectory, InstalledVersion installed);
 
 } // namespace quorw::install

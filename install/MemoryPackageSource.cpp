@@ -1,4 +1,4 @@
-#include "MemoryPackageSource.h"
+#include "install/MemoryPackageSource.h"
 
 #include <algorithm>
 
@@ -10,7 +10,7 @@ MemoryPackageSource::MemoryPackageSource(std::span<const std::byte> bytes, std::
 {
 }
 
-void MemoryPackageSource::Deliver(PackageSink& sink)
+void MemoryPackageSource::deliver(PackageSink& sink)
 {
     received_ = 0;
     for (std::size_t done = 0; done < bytes_.size();) {
@@ -18,7 +18,7 @@ void MemoryPackageSource::Deliver(PackageSink& sink)
             throw DownloadCancelled();
         const std::span<const std::byte> slice =
             bytes_.subspan(done, std::min(sliceBytes_, bytes_.size() - done));
-        sink.Write(slice);
+        sink.write(slice);
         done += slice.size();
         received_ = done;
     }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PackageSource.h"
+#include "install/PackageSource.h"
 
 #include <atomic>
 #include <cstddef>
@@ -12,16 +12,16 @@ namespace quorw::install {
 // streams in, so the same install path serves both.
 class MemoryPackageSource final : public PackageSource {
 public:
-    // `bytes` must outlive the source. `sha256Hex` is what Sha256Hex() gives
+    // `bytes` must outlive the source. `sha256Hex` is what sha256Hex() gives
     // (the caller's own digest, or empty).
     explicit MemoryPackageSource(std::span<const std::byte> bytes, std::string sha256Hex = {},
                                  std::size_t sliceBytes = kDefaultSliceBytes);
 
-    void Deliver(PackageSink& sink) override;
-    std::uint64_t TotalBytes() const noexcept override { return bytes_.size(); }
-    std::uint64_t ReceivedBytes() const noexcept override { return received_; }
-    void Cancel() noexcept override { cancelled_ = true; }
-    std::string Sha256Hex() const override { return sha256Hex_; }
+    void deliver(PackageSink& sink) override;
+    std::uint64_t totalBytes() const noexcept override { return bytes_.size(); }
+    std::uint64_t receivedBytes() const noexcept override { return received_; }
+    void cancel() noexcept override { cancelled_ = true; }
+    std::string sha256Hex() const override { return sha256Hex_; }
 
     static constexpr std::size_t kDefaultSliceBytes = std::size_t{1} << 20;
 

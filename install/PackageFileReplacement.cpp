@@ -1,9 +1,9 @@
-#include "PackageFileReplacement.h"
+#include "install/PackageFileReplacement.h"
 
-#include "BackgroundWork.h"
-#include "MemoryPackageSource.h"
-#include "TemporaryNames.h"
-#include "platform/Platform.h"
+#include "install/BackgroundWork.h"
+#include "install/MemoryPackageSource.h"
+#include "install/TemporaryNames.h"
+#include "install/platform/Platform.h"
 
 #include <chrono>
 #include <string>
@@ -16,7 +16,7 @@ constexpr std::chrono::milliseconds kProgressInterval{100};
 
 // The table writes names as "\Ledger.exe"; the separator belongs to the
 // directory, not to the name.
-std::string FileNameOf(std::string_view targetFileName)
+std::string fileNameOf(std::string_view targetFileName)
 {
     while (!targetFileName.empty()
            && (targetFileName.front() == '\\' || targetFileName.front() == '/'))
@@ -29,8 +29,8 @@ std::string FileNameOf(std::string_view targetFileName)
 class TemporaryFileSink final : public PackageSink {
 public:
     explicit TemporaryFileSink(platform::TemporaryFile& file) : file_(file) {}
-    void Write(std::span<const std::byte> bytes) override { file_.Write(bytes); }
-    void Restart() override { file_.Truncate(); }
+    void write(std::span<const std::byte> bytes) override { file_.write(bytes); }
+    void restart() override { file_.truncate(); }
 
 private:
     platform::TemporaryFile& file_;
@@ -42,15 +42,15 @@ class DeliveryWatch {
 public:
     DeliveryWatch(PackageSource& source, InstallHost& host) : source_(source), host_(host) {}
 
-    void AfterEvents()
+    void afterEvents()
     {
         if (host_.Terminated())
-            source_.Cancel();
+            source_.cancel();
         const auto now = Clock::now();
         if (now - lastReport_ < kProgressInterval)
             return;
         lastReport_ = now;
-        host_.Progress(source_.ReceivedBytes(), source_.TotalBytes());
+        host_.progress(source_.receivedBytes(), source_.totalBytes());
     }
 
 private:
@@ -64,37 +64,37 @@ private:
 
 void ReplacePackageFile(std::string_view targetFileName, PackageSource& source, InstallHost& host)
 {
-    const std::string fileName = FileNameOf(targetFileName);
-    const platform::Path directory = platform::CurrentDirectory();
+    const std::string fileName = fileNameOf(targetFileName);
+    const platform::Path directory = platform::currentDirectory();
     const platform::Path target = directory / fileName;
 
-    if (platform::IsLinkToDirectory(target))
-        platform::RemoveDirectoryLink(target);
-    if (platform::DirectoryExists(target))
-        throw platform::PlatformError(platform::Utf8(target) + ": a folder stands at the package file's path");
+    if (platform::isLinkToDirectory(target))
+        platform::removeDirectoryLink(target);
+    if (platform::directoryExists(target))
+        throw platform::PlatformError(platform::utf8(target) + ": a folder stands at the package file's path");
     if (host.Terminated())
         throw DownloadCancelled();
 
     DeliveryWatch watch(source, host);
-    host.Progress(0, source.TotalBytes());
-    RunWhileHandlingEvents(
+    host.progress(0, source.totalBytes());
+    runWhileHandlingEvents(
         host,
         [&] {
             // The old module's cached pages would otherwise sit beside the new
             // file's for the whole write; a large package then has to take
             // fresh memory, which is slow.
-            platform::ReleaseCachedContents(target);
+            platform::releaseCachedContents(target);
             const auto temporary =
-                platform::TemporaryFile::Create(directory, TemporaryNamePrefix(fileName));
+                platform::TemporaryFile::create(directory, temporaryNamePrefix(fileName));
             TemporaryFileSink sink(*temporary);
-            source.Deliver(sink);
-            temporary->Commit();
-            platform::ReplaceFileAtomically(temporary->path(), target);
-            temporary->Keep();
+            source.deliver(sink);
+            temporary->commit();
+            platform::replaceFileAtomically(temporary->path(), target);
+            temporary->keep();
         },
-        [&] { watch.AfterEvents(); });
-    host.Progress(source.ReceivedBytes(), source.TotalBytes());
-    host.StepDone(InstallStep::PackageFileWritten);
+        [&] { watch.afterEvents(); });
+    host.progress(source.receivedBytes(), source.totalBytes());
+    host.stepDone(InstallStep::PackageFileWritten);
 }
 
 void ReplacePackageFile(std::string_view targetFileName,

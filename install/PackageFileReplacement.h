@@ -1,7 +1,7 @@
 #pragma once
 
-#include "InstallHost.h"
-#include "PackageSource.h"
+#include "install/InstallHost.h"
+#include "install/PackageSource.h"
 
 #include <cstddef>
 #include <span>

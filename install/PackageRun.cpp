@@ -1,4 +1,4 @@
-#include "PackageRun.h"
+#include "install/PackageRun.h"
 
 #include <chrono>
 #include <string>
@@ -22,7 +22,7 @@ public:
 
 } // namespace
 
-PackageRunResult RunPackage(std::string_view key, InstallHost& host,
+PackageRunResult runPackage(std::string_view key, InstallHost& host,
                             const std::function<void(const platform::Process&)>& started)
 {
     if (runInProgress)
@@ -30,21 +30,21 @@ PackageRunResult RunPackage(std::string_view key, InstallHost& host,
     const RunInProgress marker;
 
     const platform::Path command =
-        platform::CurrentDirectory() / (std::string(key) + ".exe");
+        platform::currentDirectory() / (std::string(key) + ".exe");
     std::string reason;
-    const auto process = platform::StartPackage(command, host.OwnerWindow(), &reason);
+    const auto process = platform::startPackage(command, host.ownerWindow(), &reason);
     if (!process) {
         host.ShowMessage(std::string(kStartFailedMessage));
         return {RunOutcome::FailedToStart, std::nullopt, reason};
     }
     if (started)
         started(*process);
-    host.StepDone(InstallStep::PackageStarted);
+    host.stepDone(InstallStep::PackageStarted);
     for (;;) {
-        host.ProcessEvents();
-        if (process->WaitForEnd(kWaitSlice)) {
-            host.StepDone(InstallStep::PackageEnded);
-            return {RunOutcome::Ended, process->ExitCode(), {}};
+        host.ProcessMessages();
+        if (process->waitForEnd(kWaitSlice)) {
+            host.stepDone(InstallStep::PackageEnded);
+            return {RunOutcome::Ended, process->exitCode(), {}};
         }
         if (host.Terminated())
             return {RunOutcome::Interrupted, std::nullopt, "the updater was closed while the package ran"};
@@ -53,10 +53,10 @@ PackageRunResult RunPackage(std::string_view key, InstallHost& host,
 
 RunOutcome RunPackageAndWait(std::string_view key, InstallHost& host)
 {
-    return RunPackage(key, host).outcome;
+    return runPackage(key, host).outcome;
 }
 
-bool PackageRunInProgress() noexcept
+bool packageRunInProgress() noexcept
 {
     return runInProgress;
 }

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "InstallHost.h"
-#include "platform/Platform.h"
+#include "install/InstallHost.h"
+#include "install/platform/Platform.h"
 
 #include <cstdint>
 #include <functional>
@@ -33,13 +33,13 @@ struct PackageRunResult {
 // meanwhile. One run at a time: a call made from the events of a waiting run
 // starts nothing, shows nothing and gives Busy. `started` is told the
 // process once it runs, before the wait.
-PackageRunResult RunPackage(std::string_view key, InstallHost& host,
+PackageRunResult runPackage(std::string_view key, InstallHost& host,
                             const std::function<void(const platform::Process&)>& started = {});
 
-// RunPackage's outcome alone.
+// runPackage's outcome alone.
 RunOutcome RunPackageAndWait(std::string_view key, InstallHost& host);
 
 // True while RunPackageAndWait waits for a package.
-bool PackageRunInProgress() noexcept;
+bool packageRunInProgress() noexcept;
 
 } // namespace quorw::install

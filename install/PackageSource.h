@@ -9,18 +9,18 @@
 namespace quorw::install {
 
 // Where a package's bytes go as they arrive: the temporary file beside the
-// target. Both calls come from the thread that runs PackageSource::Deliver.
+// target. Both calls come from the thread that runs PackageSource::deliver().
 class PackageSink {
 public:
     virtual ~PackageSink() = default;
 
     // Appends `bytes`. Throws platform::PlatformError with the system's reason.
-    virtual void Write(std::span<const std::byte> bytes) = 0;
+    virtual void write(std::span<const std::byte> bytes) = 0;
 
     // Drops everything written so far: the package is delivered again from
     // its first byte (the version changed while a lost connection was being
     // re-established).
-    virtual void Restart() = 0;
+    virtual void restart() = 0;
 };
 
 // One version's package as it comes from the catalogue, a slice at a time.
@@ -33,20 +33,20 @@ public:
     // normally may be installed. Called once per install, on a worker thread.
     // Throws PackageRefused, DownloadFailed or DownloadCancelled; an error of
     // the sink passes through unchanged.
-    virtual void Deliver(PackageSink& sink) = 0;
+    virtual void deliver(PackageSink& sink) = 0;
 
     // Bytes of the whole package (0 until known) and bytes delivered so far.
-    // Safe to call from any thread while Deliver runs.
-    virtual std::uint64_t TotalBytes() const noexcept = 0;
-    virtual std::uint64_t ReceivedBytes() const noexcept = 0;
+    // Safe to call from any thread while deliver() runs.
+    virtual std::uint64_t totalBytes() const noexcept = 0;
+    virtual std::uint64_t receivedBytes() const noexcept = 0;
 
-    // Asks a running Deliver to stop after the slice in hand; it then throws
-    // DownloadCancelled. Safe to call from any thread, also before Deliver.
-    virtual void Cancel() noexcept = 0;
+    // Asks a running deliver() to stop after the slice in hand; it then throws
+    // DownloadCancelled. Safe to call from any thread, also before deliver().
+    virtual void cancel() noexcept = 0;
 
-    // Lower-case hex SHA-256 of the bytes Deliver put into the sink, once it
+    // Lower-case hex SHA-256 of the bytes deliver() put into the sink, once it
     // has returned normally; empty when the source does not know it.
-    virtual std::string Sha256Hex() const = 0;
+    virtual std::string sha256Hex() const = 0;
 };
 
 // The package was not installed for a reason the user is told in
@@ -78,7 +78,7 @@ public:
     using PackageNotDelivered::PackageNotDelivered;
 };
 
-// Cancel() stopped the delivery; nothing is shown for it.
+// cancel() stopped the delivery; nothing is shown for it.
 class DownloadCancelled : public std::runtime_error {
 public:
     DownloadCancelled() : std::runtime_error("download cancelled") {}

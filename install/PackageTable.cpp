@@ -1,4 +1,4 @@
-#include "PackageTable.h"
+#include "install/PackageTable.h"
 
 #include <algorithm>
 #include <array>
@@ -37,7 +37,7 @@ constexpr std::array<PackageEntry, 23> kPackages{{
 
 } // namespace
 
-std::span<const PackageEntry> PackageTable()
+std::span<const PackageEntry> packageTable()
 {
     return kPackages;
 }

@@ -20,7 +20,7 @@ struct PackageEntry {
 };
 
 // The packages this updater installs, in lookup order.
-std::span<const PackageEntry> PackageTable();
+std::span<const PackageEntry> packageTable();
 
 // Exact, case-sensitive lookup; nullptr for a key no entry has.
 const PackageEntry* FindPackage(std::string_view key);

@@ -1,11 +1,11 @@
-#include "PackageVersion.h"
+#include "install/PackageVersion.h"
 
 #include <algorithm>
 #include <regex>
 
 namespace quorw::install {
 
-std::string CanonicalVersionTime(std::string_view serverText)
+std::string canonicalVersionTime(std::string_view serverText)
 {
     static const std::regex shape(R"((\d{4}-\d\d-\d\d \d\d:\d\d:\d\d)(?:\.(\d{1,6}))?)");
     const std::string text(serverText);

@@ -15,6 +15,6 @@ struct PackageVersion {
 // The server's text of a timestamp ("2017-03-08 10:15:30", "...30.5") with
 // its fraction written out to six digits. Text of another shape comes back
 // unchanged.
-std::string CanonicalVersionTime(std::string_view serverText);
+std::string canonicalVersionTime(std::string_view serverText);
 
 } // namespace quorw::install

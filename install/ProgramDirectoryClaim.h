@@ -1,8 +1,8 @@
 #pragma once
 
-#include "InstallHost.h"
-#include "InstallRecovery.h"
-#include "platform/Platform.h"
+#include "install/InstallHost.h"
+#include "install/InstallRecovery.h"
+#include "install/platform/Platform.h"
 
 #include <memory>
 #include <string>
@@ -19,18 +19,18 @@ inline constexpr int kProgramDirectoryUnusableExitCode = 1;
 // Removes the temporary files of our own naming that killed installs left in
 // `directory`, and nothing else. Gives the system's words for each one that
 // could not be removed. Call only while holding the directory's lock.
-std::vector<std::string> RemoveStaleTemporaryFiles(const platform::Path& directory);
+std::vector<std::string> removeStaleTemporaryFiles(const platform::Path& directory);
 
 // The program directory, held by this process for as long as the claim lives:
 // one updater per program directory, also across the machines that share it.
 class ProgramDirectoryClaim {
 public:
     // Takes the lock of the current directory; then removes stale temporary
-    // files and completes an unfinished install (RecoverUnfinishedInstall),
+    // files and completes an unfinished install (recoverUnfinishedInstall),
     // with its one message. When another updater holds the directory, the
     // user is told "UpdateQUORw ruleaza deja in acest folder!" and nothing is
     // changed; when the lock cannot be taken at all, the user is told why.
-    static ProgramDirectoryClaim Take(InstallHost& host);
+    static ProgramDirectoryClaim take(InstallHost& host);
 
     bool held() const noexcept { return lock_ != nullptr; }
     // What the process ends with when the claim is not held.

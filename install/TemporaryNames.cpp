@@ -1,4 +1,4 @@
-#include "TemporaryNames.h"
+#include "install/TemporaryNames.h"
 
 #include <algorithm>
 
@@ -10,19 +10,19 @@ constexpr std::string_view kMarker = ".~UpdateQUORw-";
 constexpr std::string_view kEnding = ".tmp";
 constexpr std::size_t kHexDigits = 16;
 
-bool IsLowerHex(char c)
+bool isLowerHex(char c)
 {
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
 }
 
 } // namespace
 
-std::string TemporaryNamePrefix(std::string_view stem)
+std::string temporaryNamePrefix(std::string_view stem)
 {
     return "." + std::string(stem) + std::string(kMarker);
 }
 
-bool IsTemporaryName(std::string_view name)
+bool isTemporaryName(std::string_view name)
 {
     const std::size_t fixed = kMarker.size() + kHexDigits + kEnding.size();
     // A dot and a stem of at least one character come first.
@@ -31,7 +31,7 @@ bool IsTemporaryName(std::string_view name)
     name.remove_suffix(kEnding.size());
     const std::string_view digits = name.substr(name.size() - kHexDigits);
     name.remove_suffix(kHexDigits);
-    return name.ends_with(kMarker) && std::ranges::all_of(digits, IsLowerHex);
+    return name.ends_with(kMarker) && std::ranges::all_of(digits, isLowerHex);
 }
 
 } // namespace quorw::install

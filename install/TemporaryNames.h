@@ -11,9 +11,9 @@ namespace quorw::install {
 // remove those that a killed install left behind and never anything else.
 
 // The part of the name before the hex digits, as platform::TemporaryFile wants it.
-std::string TemporaryNamePrefix(std::string_view stem);
+std::string temporaryNamePrefix(std::string_view stem);
 
-// True exactly for names made from TemporaryNamePrefix by the platform layer.
-bool IsTemporaryName(std::string_view fileName);
+// True exactly for names made from temporaryNamePrefix by the platform layer.
+bool isTemporaryName(std::string_view fileName);
 
 } // namespace quorw::install

@@ -20,8 +20,10 @@ ensure_packages() {
     as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
+# Read by the scripts that source this file.
+# shellcheck disable=SC2034
 build_packages=(g++ cmake ninja-build pkg-config qt6-base-dev libgl-dev libpq-dev libssl-dev
-                googletest postgresql postgresql-common fonts-liberation)
+                googletest postgresql postgresql-common fonts-liberation shellcheck)
 
 # configure_and_build BUILD_DIR [cmake options...]
 configure_and_build() {

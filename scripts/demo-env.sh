@@ -1,6 +1,9 @@
+# shellcheck shell=bash
 # Demo catalogue and program directory, shared by scripts/demo and
 # scripts/screenshot. Source it inside pg_virtualenv, which exports PGHOST,
-# PGPORT, PGUSER and PGPASSWORD of a throw-away cluster.
+# PGPORT, PGUSER and PGPASSWORD of a throw-away cluster; repo_root, the
+# checkout, comes from the script that sources it.
+# shellcheck disable=SC2154
 
 demo_password=tarvik
 

@@ -31,8 +31,8 @@ public:
 // the system's reason, when it failed.
 class Status {
 public:
-    static Status Ok() { return Status(true, {}); }
-    static Status Failed(std::string reason) { return Status(false, std::move(reason)); }
+    static Status ok() { return Status(true, {}); }
+    static Status failed(std::string reason) { return Status(false, std::move(reason)); }
 
     explicit operator bool() const noexcept { return ok_; }
     const std::string& reason() const noexcept { return reason_; }
@@ -44,70 +44,70 @@ private:
 };
 
 // File names as UTF-8 text and back, the same on every platform.
-std::string Utf8(const Path& path);
-Path PathFromUtf8(std::string_view text);
+std::string utf8(const Path& path);
+Path pathFromUtf8(std::string_view text);
 
 // The program directory: the process's current directory, read anew each call.
-Path CurrentDirectory();
+Path currentDirectory();
 
 // --- files -----------------------------------------------------------------
 
-bool FileExists(const Path& path) noexcept;      // a plain file, not a directory
-bool DirectoryExists(const Path& path) noexcept; // a link to a directory counts
-bool IsLinkToDirectory(const Path& path) noexcept;
+bool fileExists(const Path& path) noexcept;      // a plain file, not a directory
+bool directoryExists(const Path& path) noexcept; // a link to a directory counts
+bool isLinkToDirectory(const Path& path) noexcept;
 // Anything at all stands at `path`: a file, a folder, a link, a dangling one too.
-bool SomethingStandsAt(const Path& path) noexcept;
+bool somethingStandsAt(const Path& path) noexcept;
 // The size of a plain file; nullopt when there is none or it cannot be read.
-std::optional<std::uint64_t> FileSize(const Path& path) noexcept;
+std::optional<std::uint64_t> fileSize(const Path& path) noexcept;
 
 // Names of the plain files directly in `directory` (no folders, no links to
 // folders). Throws PlatformError when the directory cannot be read.
-std::vector<Path> FileNamesIn(const Path& directory);
+std::vector<Path> fileNamesIn(const Path& directory);
 
 // Removes a link to a directory (the linked directory's contents stay).
-Status RemoveDirectoryLink(const Path& path) noexcept;
+Status removeDirectoryLink(const Path& path) noexcept;
 // Removes a plain file; never a folder.
-Status RemoveFile(const Path& path) noexcept;
+Status removeFile(const Path& path) noexcept;
 
 // A hint that `path` is about to be replaced: the system may drop its cached
 // contents now and reuse that memory for the new file. The file is untouched.
-void ReleaseCachedContents(const Path& path) noexcept;
+void releaseCachedContents(const Path& path) noexcept;
 
-// A new file of a unique name, written a piece at a time. Until Commit() has
-// succeeded and the caller has called Keep(), the file is removed when the
+// A new file of a unique name, written a piece at a time. Until commit() has
+// succeeded and the caller has called keep(), the file is removed when the
 // object goes, whatever way out is taken.
 class TemporaryFile {
 public:
     // Creates `directory` / (namePrefix + 16 hex digits + ".tmp"), which did
     // not exist before. Throws PlatformError with the system's reason.
-    static std::unique_ptr<TemporaryFile> Create(const Path& directory, const std::string& namePrefix);
+    static std::unique_ptr<TemporaryFile> create(const Path& directory, const std::string& namePrefix);
 
     virtual ~TemporaryFile() = default;
     virtual const Path& path() const noexcept = 0;
     // Appends every byte, or throws PlatformError (disk full, share gone).
-    virtual void Write(std::span<const std::byte> bytes) = 0;
-    // Drops everything written so far; the next Write starts at byte 0.
-    virtual void Truncate() = 0;
+    virtual void write(std::span<const std::byte> bytes) = 0;
+    // Drops everything written so far; the next write() starts at byte 0.
+    virtual void truncate() = 0;
     // Flushes the contents to the disk and closes the file.
-    virtual void Commit() = 0;
+    virtual void commit() = 0;
     // The file has been renamed into its place: it is no longer removed.
-    virtual void Keep() noexcept = 0;
+    virtual void keep() noexcept = 0;
 };
 
 // A file read a piece at a time.
 class InputFile {
 public:
     // Throws PlatformError when the file cannot be opened.
-    static std::unique_ptr<InputFile> Open(const Path& path);
+    static std::unique_ptr<InputFile> open(const Path& path);
     virtual ~InputFile() = default;
     // Fills as much of `buffer` as the file still holds; 0 at its end.
-    virtual std::size_t Read(std::span<std::byte> buffer) = 0;
+    virtual std::size_t read(std::span<std::byte> buffer) = 0;
 };
 
 // Creates a new, uniquely named file in `directory` whose name starts with
 // `namePrefix`, writes every byte, flushes it to the disk and closes it.
 // Throws PlatformError when it cannot; it then leaves no file behind.
-Path WriteTemporaryFile(const Path& directory, const std::string& namePrefix,
+Path writeTemporaryFile(const Path& directory, const std::string& namePrefix,
                         std::span<const std::byte> bytes);
 
 // Puts `source` in the place of `target` in one atomic step: `target` is never
@@ -115,41 +115,41 @@ Path WriteTemporaryFile(const Path& directory, const std::string& namePrefix,
 // (held by a running program, read-only, a directory, a read-only folder);
 // `target` and `source` are then as they were. The directory entry is
 // flushed to the disk before it returns.
-void ReplaceFileAtomically(const Path& source, const Path& target);
+void replaceFileAtomically(const Path& source, const Path& target);
 
 // Writes the directory's entries (a rename, a removal) to the disk.
-Status FlushDirectory(const Path& directory) noexcept;
+Status flushDirectory(const Path& directory) noexcept;
 
 // Appends `bytes` to `file` (made when missing) and flushes it to the disk.
 // Throws PlatformError with the system's reason.
-void AppendToFile(const Path& file, std::span<const std::byte> bytes);
+void appendToFile(const Path& file, std::span<const std::byte> bytes);
 
 // Makes one new folder; fails when something stands there.
-Status MakeDirectory(const Path& path) noexcept;
+Status makeDirectory(const Path& path) noexcept;
 
 // Renames a file or folder within one volume, never over something that
 // stands at `to`.
-Status MoveFileOrFolder(const Path& from, const Path& to) noexcept;
+Status moveFileOrFolder(const Path& from, const Path& to) noexcept;
 
 // Copies a file, replacing an existing destination.
-Status CopyFileReplacing(const Path& from, const Path& to) noexcept;
+Status copyFileReplacing(const Path& from, const Path& to) noexcept;
 
 // Removes a folder with everything in it; fails when not all of it went
 // (a missing folder fails too). Throws PlatformError when the removal itself
 // broke down, which the caller reports.
-Status DeleteTree(const Path& folder);
+Status deleteTree(const Path& folder);
 
 // Today's local date in the user's short date format, as the user's regional
 // settings give it; may contain path separators ("12/08/2026").
-std::string ShortDateText();
+std::string shortDateText();
 
 // The local calendar time of `when`.
-std::tm LocalCalendarTime(std::time_t when);
+std::tm localCalendarTime(std::time_t when);
 
 // Who runs the updater and on which machine, for the install log; "" when
 // the system will not say.
-std::string UserName();
-std::string HostName();
+std::string userName();
+std::string hostName();
 
 // --- the program directory's lock -------------------------------------------
 
@@ -163,7 +163,7 @@ public:
 // Takes the lock on `file` (made when missing). nullptr when another
 // process, or another lock of this one, holds it; PlatformError when the
 // file cannot be opened or locked for another reason.
-std::unique_ptr<FileLock> TryLockFile(const Path& file);
+std::unique_ptr<FileLock> tryLockFile(const Path& file);
 
 // --- processes ---------------------------------------------------------------
 
@@ -174,7 +174,7 @@ struct ProcessIdentity {
 };
 
 // True while the process of `identity` has not ended.
-bool ProcessIsRunning(const ProcessIdentity& identity) noexcept;
+bool processIsRunning(const ProcessIdentity& identity) noexcept;
 
 // A started process; closing it releases the handle, not the process.
 class Process {
@@ -182,13 +182,13 @@ public:
     virtual ~Process() = default;
     // Blocks until the process has ended, input is waiting for the GUI thread
     // (where the platform can tell), or `timeout` passed. True once it ended.
-    virtual bool WaitForEnd(std::chrono::milliseconds timeout) = 0;
+    virtual bool waitForEnd(std::chrono::milliseconds timeout) = 0;
     // The exit code once it has ended; nullopt before, or when the system
     // gave no way to read it. A POSIX process ended by a signal gives 128 +
     // the signal's number, as a shell reports it.
-    virtual std::optional<std::uint32_t> ExitCode() const = 0;
+    virtual std::optional<std::uint32_t> exitCode() const = 0;
     // nullopt when the system gave no handle on the process.
-    virtual std::optional<ProcessIdentity> Identity() const = 0;
+    virtual std::optional<ProcessIdentity> identity() const = 0;
 };
 
 // Starts `file` with no arguments through the platform's default way of
@@ -196,7 +196,7 @@ public:
 // with the system's reason in `failureReason` when one is given.
 // On POSIX the file is first made executable by its owner. `ownerWindow` (a
 // window handle) owns the prompts the system shows while it starts the file.
-std::unique_ptr<Process> StartPackage(const Path& file, void* ownerWindow = nullptr,
+std::unique_ptr<Process> startPackage(const Path& file, void* ownerWindow = nullptr,
                                       std::string* failureReason = nullptr);
 
 } // namespace quorw::platform

@@ -1,23 +1,23 @@
 // The parts of the platform layer that the standard library covers alike on
 // every platform.
-#include "Platform.h"
+#include "install/platform/Platform.h"
 
 #include <system_error>
 
 namespace quorw::platform {
 
-std::string Utf8(const Path& path)
+std::string utf8(const Path& path)
 {
     const std::u8string text = path.u8string();
     return std::string(text.begin(), text.end());
 }
 
-Path PathFromUtf8(std::string_view text)
+Path pathFromUtf8(std::string_view text)
 {
     return Path(std::u8string(text.begin(), text.end()));
 }
 
-std::vector<Path> FileNamesIn(const Path& directory)
+std::vector<Path> fileNamesIn(const Path& directory)
 {
     std::vector<Path> names;
     std::error_code error;
@@ -28,19 +28,19 @@ std::vector<Path> FileNamesIn(const Path& directory)
             names.push_back(entries->path().filename());
     }
     if (error)
-        throw PlatformError(Utf8(directory) + ": " + error.message());
+        throw PlatformError(utf8(directory) + ": " + error.message());
     return names;
 }
 
-Path WriteTemporaryFile(const Path& directory, const std::string& namePrefix,
+Path writeTemporaryFile(const Path& directory, const std::string& namePrefix,
                         std::span<const std::byte> bytes)
 {
-    const auto file = TemporaryFile::Create(directory, namePrefix);
+    const auto file = TemporaryFile::create(directory, namePrefix);
     constexpr std::size_t chunk = std::size_t{16} << 20;
     for (std::size_t done = 0; done < bytes.size(); done += chunk)
-        file->Write(bytes.subspan(done, std::min(chunk, bytes.size() - done)));
-    file->Commit();
-    file->Keep();
+        file->write(bytes.subspan(done, std::min(chunk, bytes.size() - done)));
+    file->commit();
+    file->keep();
     return file->path();
 }
 

@@ -1,4 +1,4 @@
-#include "Platform.h"
+#include "install/platform/Platform.h"
 
 #include <atomic>
 #include <cerrno>
@@ -29,7 +29,7 @@ namespace quorw::platform {
 
 namespace {
 
-[[noreturn]] void ThrowSystemError(const std::string& what, int error)
+[[noreturn]] void throwSystemError(const std::string& what, int error)
 {
     throw PlatformError(what + ": " + std::strerror(error));
 }
@@ -46,14 +46,14 @@ public:
     FileDescriptor(const FileDescriptor&) = delete;
     FileDescriptor& operator=(const FileDescriptor&) = delete;
     int get() const { return fd_; }
-    int Release()
+    int release()
     {
         const int fd = fd_;
         fd_ = -1;
         return fd;
     }
     // close() reports late write errors, so the caller checks it.
-    int Close()
+    int close()
     {
         const int result = ::close(fd_);
         fd_ = -1;
@@ -65,7 +65,7 @@ private:
 };
 
 // Root may write anywhere, so the mode bits are what say "read-only".
-bool IsReadOnly(const Path& path)
+bool isReadOnly(const Path& path)
 {
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0)
@@ -73,23 +73,23 @@ bool IsReadOnly(const Path& path)
     return (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(path.c_str(), W_OK) != 0;
 }
 
-Status Failure(const Path& path, int error)
+Status failure(const Path& path, int error)
 {
-    return Status::Failed(path.string() + ": " + std::strerror(error));
+    return Status::failed(path.string() + ": " + std::strerror(error));
 }
 
-void SyncDirectory(const Path& directory)
+void syncDirectory(const Path& directory)
 {
     FileDescriptor fd(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (fd.get() < 0)
-        ThrowSystemError(directory.string(), errno);
+        throwSystemError(directory.string(), errno);
     if (::fsync(fd.get()) != 0 && errno != EINVAL)
-        ThrowSystemError(directory.string(), errno);
+        throwSystemError(directory.string(), errno);
 }
 
 // 16 hex digits: the process id, then a count that starts somewhere new in
 // every process, so names rarely meet a file left by an earlier one.
-std::string UniqueToken()
+std::string uniqueToken()
 {
     static std::atomic<std::uint32_t> counter{static_cast<std::uint32_t>(
         std::chrono::steady_clock::now().time_since_epoch().count())};
@@ -99,7 +99,7 @@ std::string UniqueToken()
     return text;
 }
 
-void WriteAll(int fd, std::span<const std::byte> bytes, const Path& path)
+void writeAll(int fd, std::span<const std::byte> bytes, const Path& path)
 {
     const std::byte* next = bytes.data();
     std::size_t left = bytes.size();
@@ -108,10 +108,10 @@ void WriteAll(int fd, std::span<const std::byte> bytes, const Path& path)
         if (written < 0) {
             if (errno == EINTR)
                 continue;
-            ThrowSystemError(path.string(), errno);
+            throwSystemError(path.string(), errno);
         }
         if (written == 0)
-            ThrowSystemError(path.string(), ENOSPC);
+            throwSystemError(path.string(), ENOSPC);
         next += written;
         left -= static_cast<std::size_t>(written);
     }
@@ -119,7 +119,7 @@ void WriteAll(int fd, std::span<const std::byte> bytes, const Path& path)
 
 } // namespace
 
-Path CurrentDirectory()
+Path currentDirectory()
 {
     std::error_code error;
     Path directory = std::filesystem::current_path(error);
@@ -128,40 +128,40 @@ Path CurrentDirectory()
     return directory;
 }
 
-bool FileExists(const Path& path) noexcept
+bool fileExists(const Path& path) noexcept
 {
     struct stat info {};
     return ::stat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
 }
 
-bool DirectoryExists(const Path& path) noexcept
+bool directoryExists(const Path& path) noexcept
 {
     struct stat info {};
     return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-bool IsLinkToDirectory(const Path& path) noexcept
+bool isLinkToDirectory(const Path& path) noexcept
 {
     struct stat link {};
-    return ::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode) && DirectoryExists(path);
+    return ::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode) && directoryExists(path);
 }
 
-bool SomethingStandsAt(const Path& path) noexcept
+bool somethingStandsAt(const Path& path) noexcept
 {
     struct stat link {};
     return ::lstat(path.c_str(), &link) == 0 || errno != ENOENT;
 }
 
-Status RemoveDirectoryLink(const Path& path) noexcept
+Status removeDirectoryLink(const Path& path) noexcept
 {
-    if (!IsLinkToDirectory(path))
-        return Status::Failed(path.string() + ": not a link to a folder");
+    if (!isLinkToDirectory(path))
+        return Status::failed(path.string() + ": not a link to a folder");
     if (::unlink(path.c_str()) != 0)
-        return Failure(path, errno);
-    return Status::Ok();
+        return failure(path, errno);
+    return Status::ok();
 }
 
-std::optional<std::uint64_t> FileSize(const Path& path) noexcept
+std::optional<std::uint64_t> fileSize(const Path& path) noexcept
 {
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
@@ -169,7 +169,7 @@ std::optional<std::uint64_t> FileSize(const Path& path) noexcept
     return static_cast<std::uint64_t>(info.st_size);
 }
 
-void ReleaseCachedContents(const Path& path) noexcept
+void releaseCachedContents(const Path& path) noexcept
 {
     // Non-blocking, so a FIFO at the path cannot hold the write up.
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
@@ -179,23 +179,23 @@ void ReleaseCachedContents(const Path& path) noexcept
     ::close(fd);
 }
 
-Status MakeDirectory(const Path& path) noexcept
+Status makeDirectory(const Path& path) noexcept
 {
     if (::mkdir(path.c_str(), 0777) != 0)
-        return Failure(path, errno);
-    return Status::Ok();
+        return failure(path, errno);
+    return Status::ok();
 }
 
-Status RemoveFile(const Path& path) noexcept
+Status removeFile(const Path& path) noexcept
 {
     struct stat link {};
     if (::lstat(path.c_str(), &link) != 0)
-        return Failure(path, errno);
+        return failure(path, errno);
     if (S_ISDIR(link.st_mode))
-        return Failure(path, EISDIR);
+        return failure(path, EISDIR);
     if (::unlink(path.c_str()) != 0)
-        return Failure(path, errno);
-    return Status::Ok();
+        return failure(path, errno);
+    return Status::ok();
 }
 
 namespace {
@@ -215,35 +215,35 @@ public:
 
     const Path& path() const noexcept override { return path_; }
 
-    void Write(std::span<const std::byte> bytes) override
+    void write(std::span<const std::byte> bytes) override
     {
-        RequireOpen();
-        WriteAll(fd_, bytes, path_);
+        requireOpen();
+        writeAll(fd_, bytes, path_);
     }
 
-    void Truncate() override
+    void truncate() override
     {
-        RequireOpen();
+        requireOpen();
         if (::ftruncate(fd_, 0) != 0 || ::lseek(fd_, 0, SEEK_SET) != 0)
-            ThrowSystemError(path_.string(), errno);
+            throwSystemError(path_.string(), errno);
     }
 
-    void Commit() override
+    void commit() override
     {
-        RequireOpen();
+        requireOpen();
         if (::fsync(fd_) != 0)
-            ThrowSystemError(path_.string(), errno);
+            throwSystemError(path_.string(), errno);
         const int fd = fd_;
         fd_ = -1;
         // close() reports late write errors (a share that went away).
         if (::close(fd) != 0)
-            ThrowSystemError(path_.string(), errno);
+            throwSystemError(path_.string(), errno);
     }
 
-    void Keep() noexcept override { keep_ = true; }
+    void keep() noexcept override { keep_ = true; }
 
 private:
-    void RequireOpen() const
+    void requireOpen() const
     {
         if (fd_ < 0)
             throw PlatformError(path_.string() + ": the file is already closed");
@@ -257,14 +257,14 @@ private:
 class PosixInputFile final : public InputFile {
 public:
     PosixInputFile(Path path, int fd) : path_(std::move(path)), fd_(fd) {}
-    std::size_t Read(std::span<std::byte> buffer) override
+    std::size_t read(std::span<std::byte> buffer) override
     {
         for (;;) {
             const ssize_t got = ::read(fd_.get(), buffer.data(), buffer.size());
             if (got >= 0)
                 return static_cast<std::size_t>(got);
             if (errno != EINTR)
-                ThrowSystemError(path_.string(), errno);
+                throwSystemError(path_.string(), errno);
         }
     }
 
@@ -275,122 +275,122 @@ private:
 
 } // namespace
 
-std::unique_ptr<TemporaryFile> TemporaryFile::Create(const Path& directory, const std::string& namePrefix)
+std::unique_ptr<TemporaryFile> TemporaryFile::create(const Path& directory, const std::string& namePrefix)
 {
-    if (IsReadOnly(directory))
-        ThrowSystemError(directory.string(), EACCES);
+    if (isReadOnly(directory))
+        throwSystemError(directory.string(), EACCES);
     for (int attempt = 0;; ++attempt) {
-        Path path = directory / (namePrefix + UniqueToken() + ".tmp");
+        Path path = directory / (namePrefix + uniqueToken() + ".tmp");
         // 0666 and the umask give the new module the permissions of any new file.
         const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0)
             return std::make_unique<PosixTemporaryFile>(std::move(path), fd);
         if (errno != EEXIST || attempt > 100)
-            ThrowSystemError(path.string(), errno);
+            throwSystemError(path.string(), errno);
     }
 }
 
-std::unique_ptr<InputFile> InputFile::Open(const Path& path)
+std::unique_ptr<InputFile> InputFile::open(const Path& path)
 {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
-        ThrowSystemError(path.string(), errno);
+        throwSystemError(path.string(), errno);
     return std::make_unique<PosixInputFile>(path, fd);
 }
 
-void ReplaceFileAtomically(const Path& source, const Path& target)
+void replaceFileAtomically(const Path& source, const Path& target)
 {
     const Path directory = target.parent_path();
     struct stat info {};
     if (::lstat(target.c_str(), &info) == 0) {
         if (S_ISDIR(info.st_mode))
-            ThrowSystemError(target.string(), EISDIR);
+            throwSystemError(target.string(), EISDIR);
         // rename() would replace a read-only file without a word.
-        if (IsReadOnly(target))
-            ThrowSystemError(target.string(), EACCES);
+        if (isReadOnly(target))
+            throwSystemError(target.string(), EACCES);
     }
-    if (IsReadOnly(directory))
-        ThrowSystemError(directory.string(), EACCES);
+    if (isReadOnly(directory))
+        throwSystemError(directory.string(), EACCES);
     if (::rename(source.c_str(), target.c_str()) != 0)
-        ThrowSystemError(target.string(), errno);
+        throwSystemError(target.string(), errno);
     // The rename is only durable once the directory entry is on disk too. The
     // new module is in place by now either way, so a failed flush is no
     // failed update.
     try {
-        SyncDirectory(directory);
+        syncDirectory(directory);
     } catch (const PlatformError&) {
     }
 }
 
-Status FlushDirectory(const Path& directory) noexcept
+Status flushDirectory(const Path& directory) noexcept
 {
     try {
-        SyncDirectory(directory);
-        return Status::Ok();
+        syncDirectory(directory);
+        return Status::ok();
     } catch (const PlatformError& error) {
-        return Status::Failed(error.what());
+        return Status::failed(error.what());
     }
 }
 
-void AppendToFile(const Path& file, std::span<const std::byte> bytes)
+void appendToFile(const Path& file, std::span<const std::byte> bytes)
 {
     FileDescriptor fd(::open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666));
     if (fd.get() < 0)
-        ThrowSystemError(file.string(), errno);
-    WriteAll(fd.get(), bytes, file);
+        throwSystemError(file.string(), errno);
+    writeAll(fd.get(), bytes, file);
     if (::fsync(fd.get()) != 0)
-        ThrowSystemError(file.string(), errno);
-    if (fd.Close() != 0)
-        ThrowSystemError(file.string(), errno);
+        throwSystemError(file.string(), errno);
+    if (fd.close() != 0)
+        throwSystemError(file.string(), errno);
 }
 
-Status MoveFileOrFolder(const Path& from, const Path& to) noexcept
+Status moveFileOrFolder(const Path& from, const Path& to) noexcept
 {
     // Like MoveFileW, never replace what stands at `to`: that may be the only
     // copy of a customer's folder.
     if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
-        return Status::Ok();
+        return Status::ok();
     if (errno != EINVAL && errno != ENOSYS)
-        return Failure(from, errno);
+        return failure(from, errno);
     struct stat info {};
     if (::lstat(to.c_str(), &info) == 0)
-        return Failure(to, EEXIST);
+        return failure(to, EEXIST);
     if (errno != ENOENT)
-        return Failure(to, errno);
+        return failure(to, errno);
     if (::rename(from.c_str(), to.c_str()) != 0)
-        return Failure(from, errno);
-    return Status::Ok();
+        return failure(from, errno);
+    return Status::ok();
 }
 
-Status CopyFileReplacing(const Path& from, const Path& to) noexcept
+Status copyFileReplacing(const Path& from, const Path& to) noexcept
 {
     std::error_code error;
     std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing, error);
     if (error)
-        return Status::Failed(from.string() + " -> " + to.string() + ": " + error.message());
-    return Status::Ok();
+        return Status::failed(from.string() + " -> " + to.string() + ": " + error.message());
+    return Status::ok();
 }
 
-Status DeleteTree(const Path& folder)
+Status deleteTree(const Path& folder)
 {
     struct stat link {};
     if (::lstat(folder.c_str(), &link) != 0) {
         if (errno == ENOENT || errno == ENOTDIR)
-            return Failure(folder, errno);
-        ThrowSystemError(folder.string(), errno);
+            return failure(folder, errno);
+        throwSystemError(folder.string(), errno);
     }
     if (S_ISLNK(link.st_mode))
-        return RemoveDirectoryLink(folder);
+        return removeDirectoryLink(folder);
     if (!S_ISDIR(link.st_mode))
-        return Failure(folder, ENOTDIR);
+        return failure(folder, ENOTDIR);
     std::error_code error;
     std::filesystem::remove_all(folder, error);
     if (error)
         throw PlatformError(folder.string() + ": " + error.message());
-    return Status::Ok();
+    return Status::ok();
 }
 
-std::string ShortDateText()
+std::string shortDateText()
 {
     const std::time_t now = std::time(nullptr);
     std::tm local {};
@@ -407,14 +407,14 @@ std::string ShortDateText()
     return std::string(text, length);
 }
 
-std::tm LocalCalendarTime(std::time_t when)
+std::tm localCalendarTime(std::time_t when)
 {
     std::tm local {};
     ::localtime_r(&when, &local);
     return local;
 }
 
-std::string UserName()
+std::string userName()
 {
     std::vector<char> buffer(16384);
     passwd entry {};
@@ -425,7 +425,7 @@ std::string UserName()
     return fromEnvironment != nullptr ? fromEnvironment : "";
 }
 
-std::string HostName()
+std::string hostName()
 {
     char name[256] {};
     if (::gethostname(name, sizeof name - 1) != 0)
@@ -447,7 +447,7 @@ private:
 
 } // namespace
 
-std::unique_ptr<FileLock> TryLockFile(const Path& file)
+std::unique_ptr<FileLock> tryLockFile(const Path& file)
 {
     int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd >= 0)
@@ -455,7 +455,7 @@ std::unique_ptr<FileLock> TryLockFile(const Path& file)
     else if (errno == EEXIST)
         fd = ::open(file.c_str(), O_RDWR | O_CLOEXEC);
     if (fd < 0)
-        ThrowSystemError(file.string(), errno);
+        throwSystemError(file.string(), errno);
     FileDescriptor descriptor(fd);
 
     struct flock whole {};
@@ -472,9 +472,9 @@ std::unique_ptr<FileLock> TryLockFile(const Path& file)
     if (result != 0) {
         if (errno == EACCES || errno == EAGAIN)
             return nullptr;
-        ThrowSystemError(file.string(), errno);
+        throwSystemError(file.string(), errno);
     }
-    return std::make_unique<PosixFileLock>(descriptor.Release());
+    return std::make_unique<PosixFileLock>(descriptor.release());
 }
 
 // --- processes ---------------------------------------------------------------
@@ -483,7 +483,7 @@ namespace {
 
 // Field 22 of /proc/<pid>/stat, the start time in clock ticks since boot;
 // nullopt when the process is gone or has ended (a zombie is ended).
-std::optional<std::uint64_t> ProcessStartTime(std::uint64_t pid)
+std::optional<std::uint64_t> processStartTime(std::uint64_t pid)
 {
     std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
     std::string line;
@@ -507,13 +507,13 @@ std::optional<std::uint64_t> ProcessStartTime(std::uint64_t pid)
     return startTime;
 }
 
-bool HaveProcessFileSystem()
+bool haveProcessFileSystem()
 {
     struct stat info {};
     return ::stat("/proc/self/stat", &info) == 0;
 }
 
-int OpenProcessDescriptor(pid_t pid)
+int openProcessDescriptor(pid_t pid)
 {
 #ifdef SYS_pidfd_open
     return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
@@ -528,7 +528,7 @@ public:
     PosixProcess(pid_t pid, int pidfd) : pid_(pid), pidfd_(pidfd)
     {
         identity_.id = static_cast<std::uint64_t>(pid);
-        identity_.startTime = ProcessStartTime(identity_.id).value_or(0);
+        identity_.startTime = processStartTime(identity_.id).value_or(0);
     }
 
     ~PosixProcess() override
@@ -547,16 +547,16 @@ public:
     PosixProcess(const PosixProcess&) = delete;
     PosixProcess& operator=(const PosixProcess&) = delete;
 
-    bool WaitForEnd(std::chrono::milliseconds timeout) override
+    bool waitForEnd(std::chrono::milliseconds timeout) override
     {
         if (ended_)
             return true;
         if (pidfd_ >= 0)
-            return WaitOnDescriptor(timeout);
-        return WaitByPolling(timeout);
+            return waitOnDescriptor(timeout);
+        return waitByPolling(timeout);
     }
 
-    std::optional<std::uint32_t> ExitCode() const override
+    std::optional<std::uint32_t> exitCode() const override
     {
         if (!ended_ || !status_)
             return std::nullopt;
@@ -567,24 +567,24 @@ public:
         return std::nullopt;
     }
 
-    std::optional<ProcessIdentity> Identity() const override { return identity_; }
+    std::optional<ProcessIdentity> identity() const override { return identity_; }
 
 private:
-    bool WaitOnDescriptor(std::chrono::milliseconds timeout)
+    bool waitOnDescriptor(std::chrono::milliseconds timeout)
     {
         pollfd ready {pidfd_, POLLIN, 0};
         const int result = ::poll(&ready, 1, static_cast<int>(timeout.count()));
         if (result <= 0)
             return false;
-        return Reap(0);
+        return reap(0);
     }
 
     // Kernels without pidfd: ask now and then, sleeping in between.
-    bool WaitByPolling(std::chrono::milliseconds timeout)
+    bool waitByPolling(std::chrono::milliseconds timeout)
     {
         const auto deadline = std::chrono::steady_clock::now() + timeout;
         for (;;) {
-            if (Reap(WNOHANG))
+            if (reap(WNOHANG))
                 return true;
             if (std::chrono::steady_clock::now() >= deadline)
                 return false;
@@ -592,7 +592,7 @@ private:
         }
     }
 
-    bool Reap(int options)
+    bool reap(int options)
     {
         int status = 0;
         pid_t result;
@@ -643,18 +643,18 @@ private:
 
 } // namespace
 
-bool ProcessIsRunning(const ProcessIdentity& identity) noexcept
+bool processIsRunning(const ProcessIdentity& identity) noexcept
 {
     if (identity.id == 0)
         return false;
-    if (HaveProcessFileSystem()) {
-        const auto startTime = ProcessStartTime(identity.id);
+    if (haveProcessFileSystem()) {
+        const auto startTime = processStartTime(identity.id);
         return startTime && (identity.startTime == 0 || *startTime == identity.startTime);
     }
     return ::kill(static_cast<pid_t>(identity.id), 0) == 0 || errno == EPERM;
 }
 
-std::unique_ptr<Process> StartPackage(const Path& file, void* /*ownerWindow*/, std::string* failureReason)
+std::unique_ptr<Process> startPackage(const Path& file, void* /*ownerWindow*/, std::string* failureReason)
 {
     const auto fail = [&](int error) -> std::unique_ptr<Process> {
         if (failureReason)
@@ -675,7 +675,7 @@ std::unique_ptr<Process> StartPackage(const Path& file, void* /*ownerWindow*/, s
     // posix_spawn reports a failed exec (ENOEXEC, EACCES) as its own result.
     if (const int error = ::posix_spawn(&pid, command.c_str(), nullptr, attributes.get(), arguments, environ))
         return fail(error);
-    return std::make_unique<PosixProcess>(pid, OpenProcessDescriptor(pid));
+    return std::make_unique<PosixProcess>(pid, openProcessDescriptor(pid));
 }
 
 } // namespace quorw::platform

@@ -1,5 +1,5 @@
-#include "Platform.h"
-#include "Win32ShellSeam.h"
+#include "install/platform/Platform.h"
+#include "install/platform/Win32ShellSeam.h"
 
 #include <objbase.h>
 
@@ -11,12 +11,12 @@
 
 namespace quorw::platform {
 
-using win32::RealShellExecute;
+using win32::realShellExecute;
 using win32::ShellExecuteCall;
 
 namespace {
 
-std::string Utf8Text(std::wstring_view text)
+std::string utf8Text(std::wstring_view text)
 {
     if (text.empty())
         return {};
@@ -30,7 +30,7 @@ std::string Utf8Text(std::wstring_view text)
     return result;
 }
 
-std::string SystemErrorText(DWORD code)
+std::string systemErrorText(DWORD code)
 {
     wchar_t* buffer = nullptr;
     const DWORD length = FormatMessageW(
@@ -43,30 +43,30 @@ std::string SystemErrorText(DWORD code)
         text.pop_back();
     if (text.empty())
         return "system error " + std::to_string(code);
-    return Utf8Text(text);
+    return utf8Text(text);
 }
 
-std::string FailureText(const char* what, const Path& path, DWORD code)
+std::string failureText(const char* what, const Path& path, DWORD code)
 {
-    return std::string(what) + " \"" + Utf8Text(path.native()) + "\": " + SystemErrorText(code);
+    return std::string(what) + " \"" + utf8Text(path.native()) + "\": " + systemErrorText(code);
 }
 
-PlatformError Failure(const char* what, const Path& path, DWORD code)
+PlatformError failure(const char* what, const Path& path, DWORD code)
 {
-    return PlatformError(FailureText(what, path, code));
+    return PlatformError(failureText(what, path, code));
 }
 
-Status Failed(const char* what, const Path& path, DWORD code = GetLastError())
+Status failed(const char* what, const Path& path, DWORD code = GetLastError())
 {
-    return Status::Failed(FailureText(what, path, code));
+    return Status::failed(failureText(what, path, code));
 }
 
-Status OkOr(BOOL result, const char* what, const Path& path)
+Status okOr(BOOL result, const char* what, const Path& path)
 {
-    return result ? Status::Ok() : Failed(what, path);
+    return result ? Status::ok() : failed(what, path);
 }
 
-DWORD Attributes(const Path& path) noexcept
+DWORD fileAttributes(const Path& path) noexcept
 {
     return GetFileAttributesW(path.c_str());
 }
@@ -76,10 +76,10 @@ public:
     explicit UniqueHandle(HANDLE handle) noexcept : handle_(handle) {}
     UniqueHandle(const UniqueHandle&) = delete;
     UniqueHandle& operator=(const UniqueHandle&) = delete;
-    ~UniqueHandle() { Close(); }
+    ~UniqueHandle() { close(); }
 
-    HANDLE Get() const noexcept { return handle_; }
-    HANDLE Release() noexcept
+    HANDLE get() const noexcept { return handle_; }
+    HANDLE release() noexcept
     {
         const HANDLE handle = handle_;
         handle_ = nullptr;
@@ -87,7 +87,7 @@ public:
     }
 
     // False when the system reports an error on closing (a delayed write failed).
-    bool Close() noexcept
+    bool close() noexcept
     {
         if (handle_ == nullptr || handle_ == INVALID_HANDLE_VALUE)
             return true;
@@ -102,7 +102,7 @@ private:
 
 // 16 hex digits: the process id, then a count that starts somewhere new in
 // every process, so names rarely meet a file left by an earlier one.
-std::wstring UniqueToken()
+std::wstring uniqueToken()
 {
     static std::atomic<std::uint32_t> counter{GetTickCount()};
     wchar_t text[20];
@@ -114,14 +114,14 @@ std::wstring UniqueToken()
 // ShellExecuteExW may hand the file to a shell extension, which wants COM on
 // the calling thread. The thread keeps its apartment until it ends; a thread
 // already in another apartment (RPC_E_CHANGED_MODE) is left as it is.
-void EnsureComOnThisThread() noexcept
+void ensureComOnThisThread() noexcept
 {
     thread_local const HRESULT result =
         CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
     (void)result;
 }
 
-std::uint64_t CreationTime(HANDLE process) noexcept
+std::uint64_t creationTime(HANDLE process) noexcept
 {
     FILETIME created{}, exited{}, kernel{}, user{};
     if (!GetProcessTimes(process, &created, &exited, &kernel, &user))
@@ -133,12 +133,12 @@ class Win32Process final : public Process {
 public:
     explicit Win32Process(HANDLE handle) noexcept : handle_(handle) {}
 
-    bool WaitForEnd(std::chrono::milliseconds timeout) override
+    bool waitForEnd(std::chrono::milliseconds timeout) override
     {
-        if (handle_.Get() == nullptr)
+        if (handle_.get() == nullptr)
             return true; // the shell started the file without giving its process
         const auto limit = std::clamp<std::chrono::milliseconds::rep>(timeout.count(), 0, INFINITE - 1);
-        HANDLE handle = handle_.Get();
+        HANDLE handle = handle_.get();
         const DWORD result =
             MsgWaitForMultipleObjects(1, &handle, FALSE, static_cast<DWORD>(limit), QS_ALLINPUT);
         // A handle that cannot be waited on would never signal: the wait ends.
@@ -149,19 +149,19 @@ public:
         return false;
     }
 
-    std::optional<std::uint32_t> ExitCode() const override
+    std::optional<std::uint32_t> exitCode() const override
     {
         DWORD code = 0;
-        if (!ended_ || handle_.Get() == nullptr || !GetExitCodeProcess(handle_.Get(), &code))
+        if (!ended_ || handle_.get() == nullptr || !GetExitCodeProcess(handle_.get(), &code))
             return std::nullopt;
         return static_cast<std::uint32_t>(code);
     }
 
-    std::optional<ProcessIdentity> Identity() const override
+    std::optional<ProcessIdentity> identity() const override
     {
-        if (handle_.Get() == nullptr)
+        if (handle_.get() == nullptr)
             return std::nullopt;
-        return ProcessIdentity{GetProcessId(handle_.Get()), CreationTime(handle_.Get())};
+        return ProcessIdentity{GetProcessId(handle_.get()), creationTime(handle_.get())};
     }
 
 private:
@@ -174,7 +174,7 @@ public:
     Win32TemporaryFile(Path path, HANDLE handle) : path_(std::move(path)), handle_(handle) {}
     ~Win32TemporaryFile() override
     {
-        handle_.Close();
+        handle_.close();
         if (!keep_)
             DeleteFileW(path_.c_str());
     }
@@ -183,47 +183,47 @@ public:
 
     const Path& path() const noexcept override { return path_; }
 
-    void Write(std::span<const std::byte> bytes) override
+    void write(std::span<const std::byte> bytes) override
     {
-        RequireOpen();
+        requireOpen();
         constexpr std::size_t chunk = std::size_t{16} << 20;
         std::size_t done = 0;
         while (done < bytes.size()) {
             const DWORD wanted = static_cast<DWORD>(std::min(chunk, bytes.size() - done));
             DWORD written = 0;
-            if (!WriteFile(handle_.Get(), bytes.data() + done, wanted, &written, nullptr))
-                throw Failure("Cannot write", path_, GetLastError());
+            if (!WriteFile(handle_.get(), bytes.data() + done, wanted, &written, nullptr))
+                throw failure("Cannot write", path_, GetLastError());
             if (written == 0)
-                throw Failure("Cannot write", path_, ERROR_WRITE_FAULT);
+                throw failure("Cannot write", path_, ERROR_WRITE_FAULT);
             done += written;
         }
     }
 
-    void Truncate() override
+    void truncate() override
     {
-        RequireOpen();
+        requireOpen();
         LARGE_INTEGER start{};
-        if (!SetFilePointerEx(handle_.Get(), start, nullptr, FILE_BEGIN) || !SetEndOfFile(handle_.Get()))
-            throw Failure("Cannot truncate", path_, GetLastError());
+        if (!SetFilePointerEx(handle_.get(), start, nullptr, FILE_BEGIN) || !SetEndOfFile(handle_.get()))
+            throw failure("Cannot truncate", path_, GetLastError());
     }
 
-    void Commit() override
+    void commit() override
     {
-        RequireOpen();
-        if (!FlushFileBuffers(handle_.Get()))
-            throw Failure("Cannot flush", path_, GetLastError());
-        if (!handle_.Close())
-            throw Failure("Cannot close", path_, GetLastError());
+        requireOpen();
+        if (!FlushFileBuffers(handle_.get()))
+            throw failure("Cannot flush", path_, GetLastError());
+        if (!handle_.close())
+            throw failure("Cannot close", path_, GetLastError());
         closed_ = true;
     }
 
-    void Keep() noexcept override { keep_ = true; }
+    void keep() noexcept override { keep_ = true; }
 
 private:
-    void RequireOpen() const
+    void requireOpen() const
     {
         if (closed_)
-            throw PlatformError("Cannot write \"" + Utf8Text(path_.native()) + "\": the file is already closed");
+            throw PlatformError("Cannot write \"" + utf8Text(path_.native()) + "\": the file is already closed");
     }
 
     Path path_;
@@ -235,12 +235,12 @@ private:
 class Win32InputFile final : public InputFile {
 public:
     Win32InputFile(Path path, HANDLE handle) : path_(std::move(path)), handle_(handle) {}
-    std::size_t Read(std::span<std::byte> buffer) override
+    std::size_t read(std::span<std::byte> buffer) override
     {
         const DWORD wanted = static_cast<DWORD>(std::min<std::size_t>(buffer.size(), 1u << 30));
         DWORD got = 0;
-        if (!ReadFile(handle_.Get(), buffer.data(), wanted, &got, nullptr))
-            throw Failure("Cannot read", path_, GetLastError());
+        if (!ReadFile(handle_.get(), buffer.data(), wanted, &got, nullptr))
+            throw failure("Cannot read", path_, GetLastError());
         return got;
     }
 
@@ -257,17 +257,17 @@ private:
     UniqueHandle handle_; // closing it lets the lock go
 };
 
-ShellExecuteCall shellExecuteCall = &RealShellExecute;
+ShellExecuteCall shellExecuteCall = &realShellExecute;
 
 } // namespace
 
-Path CurrentDirectory()
+Path currentDirectory()
 {
     std::wstring buffer(MAX_PATH, L'\0');
     for (;;) {
         const DWORD length = GetCurrentDirectoryW(static_cast<DWORD>(buffer.size()), buffer.data());
         if (length == 0)
-            throw PlatformError("Cannot read the current directory: " + SystemErrorText(GetLastError()));
+            throw PlatformError("Cannot read the current directory: " + systemErrorText(GetLastError()));
         if (length < buffer.size()) {
             buffer.resize(length);
             return Path(buffer);
@@ -276,40 +276,40 @@ Path CurrentDirectory()
     }
 }
 
-bool FileExists(const Path& path) noexcept
+bool fileExists(const Path& path) noexcept
 {
-    const DWORD attributes = Attributes(path);
+    const DWORD attributes = fileAttributes(path);
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
-bool DirectoryExists(const Path& path) noexcept
+bool directoryExists(const Path& path) noexcept
 {
-    const DWORD attributes = Attributes(path);
+    const DWORD attributes = fileAttributes(path);
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
-bool IsLinkToDirectory(const Path& path) noexcept
+bool isLinkToDirectory(const Path& path) noexcept
 {
     constexpr DWORD linkToDirectory = FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY;
-    const DWORD attributes = Attributes(path);
+    const DWORD attributes = fileAttributes(path);
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & linkToDirectory) == linkToDirectory;
 }
 
-bool SomethingStandsAt(const Path& path) noexcept
+bool somethingStandsAt(const Path& path) noexcept
 {
     // The attributes of a link are its own, whether its target exists or not.
-    if (Attributes(path) != INVALID_FILE_ATTRIBUTES)
+    if (fileAttributes(path) != INVALID_FILE_ATTRIBUTES)
         return true;
     const DWORD error = GetLastError();
     return error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND;
 }
 
-Status RemoveDirectoryLink(const Path& path) noexcept
+Status removeDirectoryLink(const Path& path) noexcept
 {
-    return OkOr(RemoveDirectoryW(path.c_str()), "Cannot remove", path);
+    return okOr(RemoveDirectoryW(path.c_str()), "Cannot remove", path);
 }
 
-std::optional<std::uint64_t> FileSize(const Path& path) noexcept
+std::optional<std::uint64_t> fileSize(const Path& path) noexcept
 {
     WIN32_FILE_ATTRIBUTE_DATA data{};
     if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)
@@ -320,103 +320,103 @@ std::optional<std::uint64_t> FileSize(const Path& path) noexcept
 
 // Windows gives no per-file way to drop cached pages; its cache manager
 // reuses them as it sees fit.
-void ReleaseCachedContents(const Path&) noexcept {}
+void releaseCachedContents(const Path&) noexcept {}
 
-Status MakeDirectory(const Path& path) noexcept
+Status makeDirectory(const Path& path) noexcept
 {
-    return OkOr(CreateDirectoryW(path.c_str(), nullptr), "Cannot create", path);
+    return okOr(CreateDirectoryW(path.c_str(), nullptr), "Cannot create", path);
 }
 
-Status RemoveFile(const Path& path) noexcept
+Status removeFile(const Path& path) noexcept
 {
-    return OkOr(DeleteFileW(path.c_str()), "Cannot delete", path);
+    return okOr(DeleteFileW(path.c_str()), "Cannot delete", path);
 }
 
-std::unique_ptr<TemporaryFile> TemporaryFile::Create(const Path& directory, const std::string& namePrefix)
+std::unique_ptr<TemporaryFile> TemporaryFile::create(const Path& directory, const std::string& namePrefix)
 {
-    const Path prefix = directory / PathFromUtf8(namePrefix);
+    const Path prefix = directory / pathFromUtf8(namePrefix);
     for (int attempt = 0;; ++attempt) {
-        Path file(prefix.native() + UniqueToken() + L".tmp");
+        Path file(prefix.native() + uniqueToken() + L".tmp");
         const HANDLE created =
             CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (created != INVALID_HANDLE_VALUE)
             return std::make_unique<Win32TemporaryFile>(std::move(file), created);
         const DWORD error = GetLastError();
         if ((error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) || attempt > 100)
-            throw Failure("Cannot create", file, error);
+            throw failure("Cannot create", file, error);
     }
 }
 
-std::unique_ptr<InputFile> InputFile::Open(const Path& path)
+std::unique_ptr<InputFile> InputFile::open(const Path& path)
 {
     const HANDLE opened = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                       FILE_ATTRIBUTE_NORMAL, nullptr);
     if (opened == INVALID_HANDLE_VALUE)
-        throw Failure("Cannot open", path, GetLastError());
+        throw failure("Cannot open", path, GetLastError());
     return std::make_unique<Win32InputFile>(path, opened);
 }
 
-void ReplaceFileAtomically(const Path& source, const Path& target)
+void replaceFileAtomically(const Path& source, const Path& target)
 {
     // Windows refuses to replace a read-only file; wine's MoveFileExW does
     // not, so the refusal is made here where both see it.
-    const DWORD attributes = Attributes(target);
+    const DWORD attributes = fileAttributes(target);
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0)
-        throw Failure("Cannot replace", target, ERROR_ACCESS_DENIED);
+        throw failure("Cannot replace", target, ERROR_ACCESS_DENIED);
     if (!MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-        throw Failure("Cannot replace", target, GetLastError());
+        throw failure("Cannot replace", target, GetLastError());
 }
 
 // MoveFileExW with MOVEFILE_WRITE_THROUGH has written the entry already; NTFS
 // keeps its directory entries in its own journal.
-Status FlushDirectory(const Path&) noexcept
+Status flushDirectory(const Path&) noexcept
 {
-    return Status::Ok();
+    return Status::ok();
 }
 
-void AppendToFile(const Path& file, std::span<const std::byte> bytes)
+void appendToFile(const Path& file, std::span<const std::byte> bytes)
 {
     UniqueHandle handle(CreateFileW(file.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
                                     FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (handle.Get() == INVALID_HANDLE_VALUE)
-        throw Failure("Cannot open", file, GetLastError());
+    if (handle.get() == INVALID_HANDLE_VALUE)
+        throw failure("Cannot open", file, GetLastError());
     std::size_t done = 0;
     while (done < bytes.size()) {
         DWORD written = 0;
         const DWORD wanted = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1u << 30));
-        if (!WriteFile(handle.Get(), bytes.data() + done, wanted, &written, nullptr) || written == 0)
-            throw Failure("Cannot write", file, GetLastError());
+        if (!WriteFile(handle.get(), bytes.data() + done, wanted, &written, nullptr) || written == 0)
+            throw failure("Cannot write", file, GetLastError());
         done += written;
     }
-    if (!FlushFileBuffers(handle.Get()))
-        throw Failure("Cannot flush", file, GetLastError());
-    if (!handle.Close())
-        throw Failure("Cannot close", file, GetLastError());
+    if (!FlushFileBuffers(handle.get()))
+        throw failure("Cannot flush", file, GetLastError());
+    if (!handle.close())
+        throw failure("Cannot close", file, GetLastError());
 }
 
-Status MoveFileOrFolder(const Path& from, const Path& to) noexcept
+Status moveFileOrFolder(const Path& from, const Path& to) noexcept
 {
-    return OkOr(MoveFileW(from.c_str(), to.c_str()), "Cannot move", from);
+    return okOr(MoveFileW(from.c_str(), to.c_str()), "Cannot move", from);
 }
 
-Status CopyFileReplacing(const Path& from, const Path& to) noexcept
+Status copyFileReplacing(const Path& from, const Path& to) noexcept
 {
-    return OkOr(CopyFileW(from.c_str(), to.c_str(), FALSE), "Cannot copy", from);
+    return okOr(CopyFileW(from.c_str(), to.c_str(), FALSE), "Cannot copy", from);
 }
 
-Status DeleteTree(const Path& folder)
+Status deleteTree(const Path& folder)
 {
     // The shell resolves a relative name against its own idea of the current
     // folder and wants backslashes, so it gets the full path.
     std::error_code error;
     Path full = std::filesystem::absolute(folder, error);
     if (error)
-        throw PlatformError("Cannot remove \"" + Utf8Text(folder.native()) + "\": " + error.message());
+        throw PlatformError("Cannot remove \"" + utf8Text(folder.native()) + "\": " + error.message());
     full.make_preferred();
     // The shell would show its own error box for a folder that is not there,
     // as on every first install of a report package.
     if (GetFileAttributesW(full.c_str()) == INVALID_FILE_ATTRIBUTES)
-        return Failed("Cannot remove", full);
+        return failed("Cannot remove", full);
 
     std::wstring list = full.native();
     list.push_back(L'\0'); // with the string's own NUL the list ends in two
@@ -428,88 +428,88 @@ Status DeleteTree(const Path& folder)
     if (const int result = SHFileOperationW(&operation); result != 0) {
         wchar_t code[16];
         std::swprintf(code, std::size(code), L"0x%X", static_cast<unsigned>(result));
-        return Status::Failed("Cannot remove \"" + Utf8Text(full.native()) + "\": the shell's error "
-                              + Utf8Text(code));
+        return Status::failed("Cannot remove \"" + utf8Text(full.native()) + "\": the shell's error "
+                              + utf8Text(code));
     }
-    return Status::Ok();
+    return Status::ok();
 }
 
-std::string ShortDateText()
+std::string shortDateText()
 {
     const int size = GetDateFormatEx(LOCALE_NAME_USER_DEFAULT, DATE_SHORTDATE, nullptr, nullptr, nullptr, 0,
                                      nullptr);
     if (size <= 0)
-        throw PlatformError("Cannot format today's date: " + SystemErrorText(GetLastError()));
+        throw PlatformError("Cannot format today's date: " + systemErrorText(GetLastError()));
     std::wstring text(static_cast<std::size_t>(size), L'\0');
     const int written = GetDateFormatEx(LOCALE_NAME_USER_DEFAULT, DATE_SHORTDATE, nullptr, nullptr,
                                         text.data(), size, nullptr);
     if (written <= 0)
-        throw PlatformError("Cannot format today's date: " + SystemErrorText(GetLastError()));
+        throw PlatformError("Cannot format today's date: " + systemErrorText(GetLastError()));
     text.resize(static_cast<std::size_t>(written - 1));
-    return Utf8Text(text);
+    return utf8Text(text);
 }
 
-std::tm LocalCalendarTime(std::time_t when)
+std::tm localCalendarTime(std::time_t when)
 {
     std::tm local{};
     localtime_s(&local, &when);
     return local;
 }
 
-std::string UserName()
+std::string userName()
 {
     wchar_t name[256 + 1];
     DWORD size = static_cast<DWORD>(std::size(name));
-    return GetUserNameW(name, &size) ? Utf8Text(name) : std::string();
+    return GetUserNameW(name, &size) ? utf8Text(name) : std::string();
 }
 
-std::string HostName()
+std::string hostName()
 {
     wchar_t name[256 + 1];
     DWORD size = static_cast<DWORD>(std::size(name));
-    return GetComputerNameExW(ComputerNameDnsHostname, name, &size) ? Utf8Text(name) : std::string();
+    return GetComputerNameExW(ComputerNameDnsHostname, name, &size) ? utf8Text(name) : std::string();
 }
 
-std::unique_ptr<FileLock> TryLockFile(const Path& file)
+std::unique_ptr<FileLock> tryLockFile(const Path& file)
 {
     // Every updater opens the file with full sharing; only the lock excludes.
     UniqueHandle handle(CreateFileW(file.c_str(), GENERIC_READ | GENERIC_WRITE,
                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                     OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (handle.Get() == INVALID_HANDLE_VALUE)
-        throw Failure("Cannot open", file, GetLastError());
+    if (handle.get() == INVALID_HANDLE_VALUE)
+        throw failure("Cannot open", file, GetLastError());
     OVERLAPPED whole{};
-    if (!LockFileEx(handle.Get(), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, MAXDWORD, MAXDWORD,
+    if (!LockFileEx(handle.get(), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, MAXDWORD, MAXDWORD,
                     &whole)) {
         const DWORD error = GetLastError();
         if (error == ERROR_LOCK_VIOLATION || error == ERROR_IO_PENDING)
             return nullptr;
-        throw Failure("Cannot lock", file, error);
+        throw failure("Cannot lock", file, error);
     }
-    return std::make_unique<Win32FileLock>(handle.Release());
+    return std::make_unique<Win32FileLock>(handle.release());
 }
 
-bool ProcessIsRunning(const ProcessIdentity& identity) noexcept
+bool processIsRunning(const ProcessIdentity& identity) noexcept
 {
     if (identity.id == 0)
         return false;
     UniqueHandle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION | SYNCHRONIZE, FALSE,
                                      static_cast<DWORD>(identity.id)));
-    if (process.Get() == nullptr)
+    if (process.get() == nullptr)
         return GetLastError() == ERROR_ACCESS_DENIED; // there, but not ours to look at
-    if (identity.startTime != 0 && CreationTime(process.Get()) != identity.startTime)
+    if (identity.startTime != 0 && creationTime(process.get()) != identity.startTime)
         return false; // another process has the id now
-    return WaitForSingleObject(process.Get(), 0) == WAIT_TIMEOUT;
+    return WaitForSingleObject(process.get(), 0) == WAIT_TIMEOUT;
 }
 
 namespace win32 {
 
-BOOL RealShellExecute(SHELLEXECUTEINFOW* launch)
+BOOL realShellExecute(SHELLEXECUTEINFOW* launch)
 {
     return ShellExecuteExW(launch);
 }
 
-ShellExecuteCall ReplaceShellExecute(ShellExecuteCall call) noexcept
+ShellExecuteCall replaceShellExecute(ShellExecuteCall call) noexcept
 {
     const ShellExecuteCall previous = shellExecuteCall;
     shellExecuteCall = call;
@@ -518,9 +518,9 @@ ShellExecuteCall ReplaceShellExecute(ShellExecuteCall call) noexcept
 
 } // namespace win32
 
-std::unique_ptr<Process> StartPackage(const Path& file, void* ownerWindow, std::string* failureReason)
+std::unique_ptr<Process> startPackage(const Path& file, void* ownerWindow, std::string* failureReason)
 {
-    EnsureComOnThisThread();
+    ensureComOnThisThread();
 
     // The shell's default verb, no arguments and no directory: the package
     // runs in the program directory, and one that needs elevation gets the
@@ -533,7 +533,7 @@ std::unique_ptr<Process> StartPackage(const Path& file, void* ownerWindow, std::
     launch.nShow = SW_SHOWNORMAL;
     if (!shellExecuteCall(&launch)) {
         if (failureReason)
-            *failureReason = FailureText("Cannot start", file, GetLastError());
+            *failureReason = failureText("Cannot start", file, GetLastError());
         return nullptr;
     }
     return std::make_unique<Win32Process>(launch.hProcess);

@@ -18,9 +18,9 @@ namespace quorw::platform::win32 {
 using ShellExecuteCall = BOOL (*)(SHELLEXECUTEINFOW* launch);
 
 // ShellExecuteExW itself.
-BOOL RealShellExecute(SHELLEXECUTEINFOW* launch);
+BOOL realShellExecute(SHELLEXECUTEINFOW* launch);
 
 // Puts `call` in the place of the shell call; returns the one it replaces.
-ShellExecuteCall ReplaceShellExecute(ShellExecuteCall call) noexcept;
+ShellExecuteCall replaceShellExecute(ShellExecuteCall call) noexcept;
 
 } // namespace quorw::platform::win32

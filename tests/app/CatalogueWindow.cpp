@@ -1,7 +1,7 @@
-#include "CatalogueWindow.h"
+#include "tests/app/CatalogueWindow.h"
 
-#include "SelectorTable.h"
-#include "VersionsGrid.h"
+#include "app/SelectorTable.h"
+#include "app/VersionsGrid.h"
 
 #include <QCoreApplication>
 #include <QGroupBox>
@@ -12,12 +12,42 @@
 
 namespace quorw::test {
 
-void PassingEventPump::processMessages() { QCoreApplication::processEvents(); }
-
-CatalogueWindow::CatalogueWindow(const PgTestDatabase& db)
-    : form_(std::make_unique<TForm1>(app::UiSeams{messages, cursor, events},
-                                     [settings = db.settings()] { return settings; }))
+void SeamRecorder::ShowMessage(const QString& text)
 {
+    log << QStringLiteral("message:") + text;
+    messages << text;
+    if (onMessage)
+        onMessage(text);
+}
+
+void SeamRecorder::showError(const QString& text)
+{
+    log << QStringLiteral("error:") + text;
+    errors << text;
+}
+
+void SeamRecorder::setCursor(app::ScreenCursor cursor)
+{
+    shownCursor = cursor;
+    cursorChanges << cursor;
+    log << (cursor == app::ScreenCursor::HourGlass ? QStringLiteral("cursor:hourglass")
+                                                   : QStringLiteral("cursor:default"));
+}
+
+void SeamRecorder::ProcessMessages()
+{
+    ++pumps;
+    if (onPump)
+        onPump();
+    QCoreApplication::processEvents();
+}
+
+CatalogueWindow::CatalogueWindow(const PgTestDatabase& db, WindowSetup setup)
+    : form_(std::make_unique<TForm1>(
+          app::UiSeams{seams, seams, seams},
+          [settings = catalogue::UpdaterSettings{db.settings(), std::move(setup.publicKeys)}] { return settings; }))
+{
+    form_->setDownloadOptions(std::move(setup.download));
     form_->show();
     if (!activate())
         qFatal("the window did not become active; focus events would not arrive");
@@ -102,11 +132,11 @@ QStringList listedValues(const catalogue::PgQuery& listing, const QString& colum
     return out;
 }
 
-QStringList CatalogueWindow::listedKeys() { return listedValues(form_->PgQVer, QStringLiteral("aplicatie")); }
+QStringList CatalogueWindow::listedKeys() const { return listedValues(form_->PgQVer, QStringLiteral("aplicatie")); }
 
-QStringList CatalogueWindow::listedTimes() { return listedValues(form_->PgQVer, QStringLiteral("data_ver")); }
+QStringList CatalogueWindow::listedTimes() const { return listedValues(form_->PgQVer, QStringLiteral("data_ver")); }
 
-QStringList CatalogueWindow::gridColumn(int column)
+QStringList CatalogueWindow::gridColumn(int column) const
 {
     QStringList out;
     const QAbstractItemModel* model = form_->cxGrid1->model();
@@ -115,13 +145,13 @@ QStringList CatalogueWindow::gridColumn(int column)
     return out;
 }
 
-int CatalogueWindow::gridCurrentRow()
+int CatalogueWindow::gridCurrentRow() const
 {
     const QModelIndex current = form_->cxGrid1->currentIndex();
     return current.isValid() ? current.row() : -1;
 }
 
-QList<QRadioButton*> CatalogueWindow::markedButtons()
+QList<QRadioButton*> CatalogueWindow::markedButtons() const
 {
     QList<QRadioButton*> out;
     for (const app::SelectorRow& row : app::kSelectorRows) {
@@ -132,7 +162,7 @@ QList<QRadioButton*> CatalogueWindow::markedButtons()
     return out;
 }
 
-bool CatalogueWindow::everyButtonPlainOrMarked()
+bool CatalogueWindow::everyButtonPlainOrMarked() const
 {
     for (const app::SelectorRow& row : app::kSelectorRows) {
         const QFont font = (form_.get()->*row.button)->font();
@@ -142,12 +172,23 @@ bool CatalogueWindow::everyButtonPlainOrMarked()
     return true;
 }
 
-QList<QRadioButton*> CatalogueWindow::checkedButtons()
+QList<QRadioButton*> CatalogueWindow::checkedButtons() const
 {
     QList<QRadioButton*> out;
     for (const app::SelectorRow& row : app::kSelectorRows) {
         if ((form_.get()->*row.button)->isChecked())
             out << form_.get()->*row.button;
+    }
+    return out;
+}
+
+QList<QRadioButton*> CatalogueWindow::checkedOrMarkedButtons() const
+{
+    QList<QRadioButton*> out;
+    for (const app::SelectorRow& row : app::kSelectorRows) {
+        QRadioButton* button = form_.get()->*row.button;
+        if (button->isChecked() || button->font().underline())
+            out << button;
     }
     return out;
 }

@@ -1,16 +1,19 @@
 #pragma once
 
-// The real TForm1 on a throw-away catalogue, shown and active, with its
-// message boxes and cursor recorded instead of shown; and the gestures a user
+// The real TForm1 on a throw-away catalogue, shown and active, with what it
+// shows outside itself recorded instead of shown; and the gestures a user
 // makes on it, sent as real mouse events.
 
-#include "PgTestDatabase.h"
-#include "UiSeams.h"
-#include "Unit1.h"
+#include "app/UiSeams.h"
+#include "app/Unit1.h"
+#include "catalogue/PackageDownload.h"
+#include "catalogue/PublicKeyRing.h"
+#include "tests/support/PgTestDatabase.h"
 
 #include <QList>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 class QRadioButton;
@@ -20,31 +23,35 @@ namespace quorw::test {
 // One column of the listing, in listing order (the server's text).
 QStringList listedValues(const catalogue::PgQuery& listing, const QString& column);
 
-class RecordingMessages final : public app::MessageBoxes {
+// The window's seams in one recorder: message boxes, error reports and
+// cursor changes each in a list of their own, and all of them, with the
+// status texts a test adds, in one log in the order the user would have seen
+// them: "cursor:hourglass", "status:Se face download la: Ledger",
+// "message:Download efectuat!", "error:...".
+class SeamRecorder final : public app::MessageBoxes, public app::CursorControl, public app::EventPump {
 public:
-    void showMessage(const QString& text) override { messages << text; }
-    void showError(const QString& text) override { errors << text; }
+    void ShowMessage(const QString& text) override;
+    void showError(const QString& text) override;
+    void setCursor(app::ScreenCursor cursor) override;
+    app::ScreenCursor cursor() const override { return shownCursor; }
+    // Counts the pass, runs onPump, then handles the waiting events.
+    void ProcessMessages() override;
 
+    QStringList log;
     QStringList messages;
     QStringList errors;
+    app::ScreenCursor shownCursor = app::ScreenCursor::Default;
+    QList<app::ScreenCursor> cursorChanges;
+    int pumps = 0;
+    std::function<void()> onPump;
+    std::function<void(const QString&)> onMessage;
 };
 
-class RecordingCursor final : public app::CursorControl {
-public:
-    void setCursor(app::ScreenCursor cursor) override
-    {
-        current = cursor;
-        changes << cursor;
-    }
-    app::ScreenCursor cursor() const override { return current; }
-
-    app::ScreenCursor current = app::ScreenCursor::Default;
-    QList<app::ScreenCursor> changes;
-};
-
-class PassingEventPump final : public app::EventPump {
-public:
-    void processMessages() override;
+// How the window under test starts beyond its catalogue: the vendor's keys
+// (none: packages are not checked) and how it fetches.
+struct WindowSetup {
+    catalogue::PublicKeyRing publicKeys;
+    catalogue::PackageDownloadOptions download;
 };
 
 class CatalogueWindow {
@@ -52,10 +59,12 @@ public:
     // Shows the window (FormShow connects and lists the latest versions) and
     // waits until it is the active window, so focus changes raise FocusIn;
     // ends the test program when it never becomes active.
-    explicit CatalogueWindow(const PgTestDatabase& db);
+    explicit CatalogueWindow(const PgTestDatabase& db, WindowSetup setup = {});
     ~CatalogueWindow();
+    CatalogueWindow(const CatalogueWindow&) = delete;
+    CatalogueWindow& operator=(const CatalogueWindow&) = delete;
 
-    TForm1& form() { return *form_; }
+    TForm1& form() const { return *form_; }
 
     // A left click on the button's indicator, as a user chooses it.
     void choose(QRadioButton* button);
@@ -80,21 +89,21 @@ public:
     void clickNotesPanel();
 
     // Column values of the listing, in listing order (server text for data_ver).
-    QStringList listedKeys();
-    QStringList listedTimes();
+    QStringList listedKeys() const;
+    QStringList listedTimes() const;
     // The grid's text of one column, as painted.
-    QStringList gridColumn(int column);
-    int gridCurrentRow();
+    QStringList gridColumn(int column) const;
+    int gridCurrentRow() const;
 
     // Every selector button whose font shows the marked style (bold and
     // underlined); and whether any shows a style that is neither plain nor marked.
-    QList<QRadioButton*> markedButtons();
-    bool everyButtonPlainOrMarked();
-    QList<QRadioButton*> checkedButtons();
+    QList<QRadioButton*> markedButtons() const;
+    bool everyButtonPlainOrMarked() const;
+    QList<QRadioButton*> checkedButtons() const;
+    // Selector buttons that show a check or the marked font.
+    QList<QRadioButton*> checkedOrMarkedButtons() const;
 
-    RecordingMessages messages;
-    RecordingCursor cursor;
-    PassingEventPump events;
+    SeamRecorder seams;
 
 private:
     std::unique_ptr<TForm1> form_;

@@ -1,12 +1,12 @@
-#include "DownloadWindow.h"
+#include "tests/app/DownloadWindow.h"
 
-#include "CatalogueWindow.h"
-#include "PositionProgressBar.h"
-#include "SelectorTable.h"
-#include "VersionsGrid.h"
+#include "app/PositionProgressBar.h"
+#include "app/SelectorTable.h"
+#include "app/VersionsGrid.h"
+#include "tests/app/CatalogueWindow.h"
 
-#include "CatalogueQueries.h"
-#include "TemporaryNames.h"
+#include "catalogue/CatalogueQueries.h"
+#include "install/TemporaryNames.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -23,35 +23,6 @@
 #include <libpq-fe.h>
 
 namespace quorw::test {
-
-void SeamRecorder::showMessage(const QString& text)
-{
-    log << QStringLiteral("message:") + text;
-    messages << text;
-    if (onMessage)
-        onMessage(text);
-}
-
-void SeamRecorder::showError(const QString& text)
-{
-    log << QStringLiteral("error:") + text;
-    errors << text;
-}
-
-void SeamRecorder::setCursor(app::ScreenCursor cursor)
-{
-    current = cursor;
-    log << (cursor == app::ScreenCursor::HourGlass ? QStringLiteral("cursor:hourglass")
-                                                   : QStringLiteral("cursor:default"));
-}
-
-void SeamRecorder::processMessages()
-{
-    ++pumps;
-    if (onPump)
-        onPump();
-    QCoreApplication::processEvents();
-}
 
 ProgramDirectory::ProgramDirectory() : previous_(QDir::currentPath())
 {
@@ -85,102 +56,81 @@ QStringList ProgramDirectory::temporaryFiles() const
 {
     QStringList out;
     for (const QString& name : entries())
-        if (install::IsTemporaryName(name.toStdString()))
+        if (install::isTemporaryName(name.toStdString()))
             out << name;
     return out;
 }
 
 qint64 ProgramDirectory::temporaryFileSize(const QString& fileName) const
 {
-    const QString prefix = QString::fromStdString(install::TemporaryNamePrefix(fileName.toStdString()));
+    const QString prefix = QString::fromStdString(install::temporaryNamePrefix(fileName.toStdString()));
     for (const QString& name : temporaryFiles())
         if (name.startsWith(prefix))
             return QFileInfo(path(name)).size();
     return -1;
 }
 
-DownloadWindow::DownloadWindow(const QList<Version>& versions, DownloadWindowSetup setup)
+DownloadGround::DownloadGround(const QList<Version>& versions, const std::function<void(PgTestDatabase&)>& seed)
 {
     for (const Version& v : versions)
         db.insert(v.key, v.time, QStringLiteral("note"), v.package);
-    if (setup.seed)
-        setup.seed(db);
-    catalogue::UpdaterSettings settings{db.settings(), setup.publicKeys};
-    form = std::make_unique<TForm1>(app::UiSeams{seams, seams, seams}, [settings] { return settings; });
-    form->setDownloadOptions(setup.download);
-    form->show();
-    form->activateWindow();
-    if (!QTest::qWaitForWindowActive(form.get()))
-        qFatal("the window did not become active");
-    QObject::connect(form->StatusBar1, &QStatusBar::messageChanged, form.get(),
+    if (seed)
+        seed(db);
+}
+
+DownloadWindow::DownloadWindow(const QList<Version>& versions, DownloadWindowSetup setup)
+    : DownloadGround(versions, setup.seed), CatalogueWindow(db, std::move(setup))
+{
+    QObject::connect(form().StatusBar1, &QStatusBar::messageChanged, &form(),
                      [this](const QString& text) { seams.log << QStringLiteral("status:") + text; });
-    QObject::connect(form->cxProgressBar1, &QProgressBar::valueChanged, form.get(),
+    QObject::connect(form().cxProgressBar1, &QProgressBar::valueChanged, &form(),
                      [this](int value) { barValues << value; });
 }
 
 void DownloadWindow::showHistory(const QString& key)
 {
-    form->PgQVer.setSql(catalogue::kHistorySql);
-    form->PgQVer.setParam(QStringLiteral("p_aplicatie"), key);
-    form->PgQVer.open();
+    form().PgQVer.setSql(catalogue::kHistorySql);
+    form().PgQVer.setParam(QStringLiteral("p_aplicatie"), key);
+    form().PgQVer.open();
 }
-
-QStringList DownloadWindow::listedKeys() const { return listedValues(form->PgQVer, QStringLiteral("aplicatie")); }
 
 void DownloadWindow::selectRow(const QString& key)
 {
     const int row = int(listedKeys().indexOf(key));
     if (row < 0)
         qFatal("%s is not listed", qPrintable(key));
-    form->PgQVer.setRecNo(row);
+    form().PgQVer.setRecNo(row);
 }
 
-QString DownloadWindow::currentKey() const { return form->PgQVeraplicatie.asString(); }
-
-int DownloadWindow::gridRow() const
-{
-    const QModelIndex current = form->cxGrid1->currentIndex();
-    return current.isValid() ? current.row() : -1;
-}
+QString DownloadWindow::currentKey() const { return form().PgQVeraplicatie.asString(); }
 
 QString DownloadWindow::shownVersionOfCurrentRow() const
 {
-    const QAbstractItemModel* model = form->cxGrid1->model();
-    return model->index(form->PgQVer.recNo(), catalogue::ListingModel::DataVer).data().toString();
+    const QAbstractItemModel* model = form().cxGrid1->model();
+    return model->index(form().PgQVer.recNo(), catalogue::ListingModel::DataVer).data().toString();
 }
 
-void DownloadWindow::tickSelectAll() { QTest::mouseClick(form->CheckBox1, Qt::LeftButton, {}, QPoint(6, 8)); }
+void DownloadWindow::tickSelectAll() { QTest::mouseClick(form().CheckBox1, Qt::LeftButton, {}, QPoint(6, 8)); }
 
 void DownloadWindow::pressDownload()
 {
     seams.log.clear();
     barValues.clear();
-    form->cxButton1->click();
+    form().cxButton1->click();
 }
 
 bool DownloadWindow::inputHeldBack()
 {
-    QSignalSpy clicked(form->cxButton2, &QPushButton::clicked);
-    QTest::mouseClick(form->cxButton2, Qt::LeftButton);
+    QSignalSpy clicked(form().cxButton2, &QPushButton::clicked);
+    QTest::mouseClick(form().cxButton2, Qt::LeftButton);
     return clicked.isEmpty();
-}
-
-QList<QRadioButton*> DownloadWindow::checkedOrMarkedButtons() const
-{
-    QList<QRadioButton*> out;
-    for (const app::SelectorRow& row : app::kSelectorRows) {
-        QRadioButton* button = form.get()->*row.button;
-        if (button->isChecked() || button->font().underline())
-            out << button;
-    }
-    return out;
 }
 
 int DownloadWindow::downloadBackend()
 {
     // The window's listing connection stands idle during a run; the download
     // holds its snapshot from its first statement to its last.
-    const int listing = form->PgConnQuor_Gen.connected() ? PQbackendPID(form->PgConnQuor_Gen.handle()) : 0;
+    const int listing = form().PgConnQuor_Gen.connected() ? PQbackendPID(form().PgConnQuor_Gen.handle()) : 0;
     const catalogue::PgResult sessions = db.exec(
         QStringLiteral("select pid from pg_stat_activity where datname = current_database()"
                        " and pid <> pg_backend_pid() and pid <> $1::integer and xact_start is not null"),

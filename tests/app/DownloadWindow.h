@@ -5,12 +5,8 @@
 // change, status text and bar value recorded in the order the user would
 // have seen them.
 
-#include "PgTestDatabase.h"
-#include "UiSeams.h"
-#include "Unit1.h"
-
-#include "PackageDownload.h"
-#include "PublicKeyRing.h"
+#include "tests/app/CatalogueWindow.h"
+#include "tests/support/PgTestDatabase.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -18,11 +14,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
-#include <cstdint>
 #include <functional>
-#include <memory>
-
-class QRadioButton;
 
 namespace quorw::test {
 
@@ -30,26 +22,6 @@ struct Version {
     QString key;
     QString time;
     QByteArray package;
-};
-
-// The window's seams in one log, so the order of what the user sees is one
-// list: "cursor:hourglass", "status:Se face download la: Ledger",
-// "message:Download efectuat!", "error:...".
-class SeamRecorder final : public app::MessageBoxes, public app::CursorControl, public app::EventPump {
-public:
-    void showMessage(const QString& text) override;
-    void showError(const QString& text) override;
-    void setCursor(app::ScreenCursor cursor) override;
-    app::ScreenCursor cursor() const override { return current; }
-    void processMessages() override;
-
-    QStringList log;
-    QStringList messages;
-    QStringList errors;
-    app::ScreenCursor current = app::ScreenCursor::Default;
-    int pumps = 0;
-    std::function<void()> onPump;
-    std::function<void(const QString&)> onMessage;
 };
 
 // A program directory that is the current directory while it lives.
@@ -73,27 +45,32 @@ private:
     QTemporaryDir dir_;
 };
 
-// How the window under test starts: the vendor's keys (none: packages are
-// not checked), how it fetches, and what the catalogue holds beyond the
-// plain versions, put there before the window lists it.
-struct DownloadWindowSetup {
-    catalogue::PublicKeyRing publicKeys;
-    catalogue::PackageDownloadOptions download;
+// A download window's setup: the window's, and what the catalogue holds
+// beyond the plain versions, put there before the window lists it.
+struct DownloadWindowSetup : WindowSetup {
     std::function<void(PgTestDatabase&)> seed;
 };
 
-// The real window, shown and active on a catalogue holding `versions`,
-// listing the latest versions; status texts and bar values are recorded as
-// they change.
-class DownloadWindow {
+// What a download test works on, made before its window: a program
+// directory that is the current directory, and a catalogue holding the
+// versions and whatever `seed` adds.
+struct DownloadGround {
+    DownloadGround(const QList<Version>& versions, const std::function<void(PgTestDatabase&)>& seed);
+
+    ProgramDirectory programDirectory;
+    PgTestDatabase db;
+};
+
+// The window of CatalogueWindow on a DownloadGround, for driving the Download
+// button: status texts go into the seams' log as they change, bar values into
+// barValues.
+class DownloadWindow : public DownloadGround, public CatalogueWindow {
 public:
     explicit DownloadWindow(const QList<Version>& versions, DownloadWindowSetup setup = {});
 
     void showHistory(const QString& key);
-    QStringList listedKeys() const;
     void selectRow(const QString& key);
     QString currentKey() const;
-    int gridRow() const;
     // The grid's text of the listing's current row's version.
     QString shownVersionOfCurrentRow() const;
 
@@ -102,18 +79,12 @@ public:
     // The button's own click, through the window's wiring and error report.
     void pressDownload();
     bool inputHeldBack();
-    // Selector buttons that show a check or the marked font.
-    QList<QRadioButton*> checkedOrMarkedButtons() const;
 
     // The server process of the download in progress (the one session on
     // the catalogue in a transaction), or 0 when no package is being fetched.
     int downloadBackend();
 
-    ProgramDirectory programDirectory;
-    PgTestDatabase db;
-    SeamRecorder seams;
     QList<int> barValues;
-    std::unique_ptr<TForm1> form;
 };
 
 // Packages that take a while to fetch; random, so the server cannot shrink them.

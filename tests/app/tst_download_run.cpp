@@ -2,19 +2,19 @@
 // directory: what is written, what the user is told and in which order, the
 // bar, the select-all box, and the window after a run that went wrong.
 
-#include "CatalogueWindow.h"
-#include "DownloadWindow.h"
-#include "ListingCaptions.h"
-#include "PgTestDatabase.h"
-#include "PositionProgressBar.h"
-#include "SelectorTable.h"
-#include "UiSeams.h"
-#include "Unit1.h"
-#include "VersionsGrid.h"
+#include "app/ListingCaptions.h"
+#include "app/PositionProgressBar.h"
+#include "app/SelectorTable.h"
+#include "app/UiSeams.h"
+#include "app/Unit1.h"
+#include "app/VersionsGrid.h"
+#include "tests/app/CatalogueWindow.h"
+#include "tests/app/DownloadWindow.h"
+#include "tests/support/PgTestDatabase.h"
 
-#include "CatalogueQueries.h"
-#include "InstallPackage.h"
-#include "PackageRun.h"
+#include "catalogue/CatalogueQueries.h"
+#include "install/InstallPackage.h"
+#include "install/PackageRun.h"
 
 #include <QAccessible>
 #include <QCheckBox>
@@ -206,8 +206,8 @@ void DownloadRunTest::singleRowRun()
 
     QCOMPARE(w.seams.log, singleRowLog(key, messages));
     QCOMPARE(w.barValues, bar);
-    QCOMPARE(w.form->StatusBar1->currentMessage(), QString());
-    QCOMPARE(w.form->cxProgressBar1->position(), 0.0);
+    QCOMPARE(w.form().StatusBar1->currentMessage(), QString());
+    QCOMPARE(w.form().cxProgressBar1->position(), 0.0);
     if (written)
         QCOMPARE(w.programDirectory.read(key + ".exe"), package);
     else if (blocker == QLatin1String("folder"))
@@ -218,9 +218,9 @@ void DownloadRunTest::singleRowRun()
         QCOMPARE(w.programDirectory.entries(), before);
     // The listing stays on the row that was downloaded; the box is untouched.
     QCOMPARE(w.currentKey(), key);
-    QCOMPARE(w.form->PgQVer.recNo(), int(w.listedKeys().indexOf(key)));
-    QVERIFY(!w.form->CheckBox1->isChecked());
-    QVERIFY(!w.form->PgQDownload);
+    QCOMPARE(w.form().PgQVer.recNo(), int(w.listedKeys().indexOf(key)));
+    QVERIFY(!w.form().CheckBox1->isChecked());
+    QVERIFY(!w.form().PgQDownload);
     QVERIFY(!w.inputHeldBack());
 }
 
@@ -251,7 +251,7 @@ void DownloadRunTest::selfExtractingMessageComesAfterThePackage()
         QCOMPARE(markerAtCompletion, c.markerAtCompletion);
         QCOMPARE(w.programDirectory.read(QStringLiteral("dll_quor.exe")), c.package);
         QCOMPARE(w.seams.log.back(), QStringLiteral("cursor:default"));
-        QVERIFY(!install::PackageRunInProgress());
+        QVERIFY(!install::packageRunInProgress());
     }
 }
 
@@ -267,17 +267,17 @@ void DownloadRunTest::selectAllOverThreeRows()
     QCOMPARE(listed.size(), 3);
     w.selectRow(listed.last());
     w.tickSelectAll();
-    QVERIFY(w.form->CheckBox1->isChecked());
-    QVERIFY(w.form->Image2->isVisible());
+    QVERIFY(w.form().CheckBox1->isChecked());
+    QVERIFY(w.form().Image2->isVisible());
 
     // What the window shows each time it handles its events: the bar, the
     // status text, and which packages are in the program directory.
     QList<double> positions;
     QStringList statusWhileFetching;
     w.seams.onPump = [&] {
-        positions << w.form->cxProgressBar1->position();
-        if (!w.form->StatusBar1->currentMessage().isEmpty())
-            statusWhileFetching << w.form->StatusBar1->currentMessage();
+        positions << w.form().cxProgressBar1->position();
+        if (!w.form().StatusBar1->currentMessage().isEmpty())
+            statusWhileFetching << w.form().StatusBar1->currentMessage();
     };
 
     w.pressDownload();
@@ -290,18 +290,18 @@ void DownloadRunTest::selectAllOverThreeRows()
     QVERIFY2(qAbs(seen[1] - 100.0 / 3) < 1e-9, qPrintable(QString::number(seen[1])));
     QVERIFY2(qAbs(seen[2] - 200.0 / 3) < 1e-9, qPrintable(QString::number(seen[2])));
     QVERIFY2(qAbs(seen[3] - 100.0) < 1e-9, qPrintable(QString::number(seen[3])));
-    QCOMPARE(w.form->cxProgressBar1->value(), 100);
+    QCOMPARE(w.form().cxProgressBar1->value(), 100);
     for (const QString& key : listed)
         QVERIFY2(w.seams.log.contains(QStringLiteral("status:Se face download la: ") + key), qPrintable(key));
     QCOMPARE(w.programDirectory.read(QStringLiteral("Customers.exe")), QByteArray("customers"));
     QCOMPARE(w.programDirectory.read(QStringLiteral("Ledger.exe")), QByteArray("ledger"));
     QCOMPARE(w.programDirectory.read(QStringLiteral("Treasury.exe")), QByteArray("treasury"));
     // The listing was run again and shows its first row; the box asks afresh.
-    QCOMPARE(w.form->PgQVer.recNo(), 0);
+    QCOMPARE(w.form().PgQVer.recNo(), 0);
     QCOMPARE(w.currentKey(), listed.first());
-    QVERIFY(!w.form->CheckBox1->isChecked());
-    QVERIFY(!w.form->Image2->isVisible());
-    QCOMPARE(w.form->StatusBar1->currentMessage(), QString());
+    QVERIFY(!w.form().CheckBox1->isChecked());
+    QVERIFY(!w.form().Image2->isVisible());
+    QCOMPARE(w.form().StatusBar1->currentMessage(), QString());
     QVERIFY(!w.seams.log.contains(QStringLiteral("cursor:hourglass")));
     QCOMPARE(w.seams.log.back(), QStringLiteral("cursor:default"));
     QVERIFY(!w.inputHeldBack());
@@ -327,7 +327,7 @@ void DownloadRunTest::selectAllOverOnePackagesHistory()
              QByteArray("#!/bin/sh\necho oldest >> order\n"));
     QVERIFY(!w.programDirectory.exists(QStringLiteral("Ledger.exe")));
     QCOMPARE(w.listedKeys().size(), 3);
-    QCOMPARE(w.form->PgQVer.sql(), catalogue::kHistorySql);
+    QCOMPARE(w.form().PgQVer.sql(), catalogue::kHistorySql);
 }
 
 void DownloadRunTest::selectAllGoesOnPastATargetThatCannotBeReplaced()
@@ -343,7 +343,7 @@ void DownloadRunTest::selectAllGoesOnPastATargetThatCannotBeReplaced()
     QVERIFY(w.programDirectory.exists(QStringLiteral("Ledger.exe/inside")));
     QCOMPARE(w.programDirectory.read(QStringLiteral("Customers.exe")), QByteArray("customers"));
     QCOMPARE(w.programDirectory.read(QStringLiteral("Treasury.exe")), QByteArray("treasury"));
-    QVERIFY(!w.form->CheckBox1->isChecked());
+    QVERIFY(!w.form().CheckBox1->isChecked());
 }
 
 void DownloadRunTest::emptyListing_data()
@@ -366,7 +366,7 @@ void DownloadRunTest::emptyListing()
     QFETCH(QStringList, log);
 
     DownloadWindow w({});
-    QCOMPARE(w.form->PgQVer.recordCount(), 0);
+    QCOMPARE(w.form().PgQVer.recordCount(), 0);
     if (selectAll)
         w.tickSelectAll();
 
@@ -374,8 +374,8 @@ void DownloadRunTest::emptyListing()
 
     QCOMPARE(w.seams.log, log);
     QCOMPARE(w.programDirectory.entries(), QStringList());
-    QVERIFY(!w.form->CheckBox1->isChecked());
-    QVERIFY(!w.form->Image2->isVisible());
+    QVERIFY(!w.form().CheckBox1->isChecked());
+    QVERIFY(!w.form().Image2->isVisible());
 }
 
 void DownloadRunTest::versionRemovedAfterTheListingWasRead_data()
@@ -452,12 +452,12 @@ void DownloadRunTest::connectionLostInTheMiddleOfSelectAll()
     QVERIFY(!w.programDirectory.exists(QStringLiteral("Treasury.exe")));
     QCOMPARE(w.programDirectory.temporaryFiles(), QStringList());
     // The run stopped where the listing failed, but the window is the user's again.
-    QCOMPARE(w.seams.current, ScreenCursor::Default);
-    QCOMPARE(w.form->StatusBar1->currentMessage(), QString());
-    QVERIFY(!w.form->PgQDownload);
-    QVERIFY(w.form->CheckBox1->isChecked());
+    QCOMPARE(w.seams.shownCursor, ScreenCursor::Default);
+    QCOMPARE(w.form().StatusBar1->currentMessage(), QString());
+    QVERIFY(!w.form().PgQDownload);
+    QVERIFY(w.form().CheckBox1->isChecked());
     w.tickSelectAll();
-    QVERIFY(!w.form->CheckBox1->isChecked());
+    QVERIFY(!w.form().CheckBox1->isChecked());
 
     // Once the catalogue is back, the listing (the latest-versions button,
     // which also shows that input is let through) and the next press work again.
@@ -498,9 +498,9 @@ void DownloadRunTest::listingKeepsTheDownloadedRow()
     DownloadWindow w(versions);
     if (history)
         w.showHistory(QStringLiteral("Ledger"));
-    const int row = int(test::listedValues(w.form->PgQVer, QStringLiteral("data_ver")).indexOf(downloaded));
+    const int row = int(test::listedValues(w.form().PgQVer, QStringLiteral("data_ver")).indexOf(downloaded));
     QVERIFY(row >= 0);
-    w.form->PgQVer.setRecNo(row);
+    w.form().PgQVer.setRecNo(row);
     QCOMPARE(w.currentKey(), QStringLiteral("Ledger"));
     bool published = false;
     w.seams.onMessage = [&](const QString&) {
@@ -516,10 +516,10 @@ void DownloadRunTest::listingKeepsTheDownloadedRow()
     QCOMPARE(w.seams.errors, QStringList());
     QCOMPARE(w.programDirectory.read(QStringLiteral("Ledger.exe")),
              QByteArray(history ? "old ledger" : "ledger"));
-    QCOMPARE(w.form->PgQVer.recNo(), rowAfter);
-    QCOMPARE(w.gridRow(), rowAfter);
+    QCOMPARE(w.form().PgQVer.recNo(), rowAfter);
+    QCOMPARE(w.gridCurrentRow(), rowAfter);
     QCOMPARE(w.currentKey(), QStringLiteral("Ledger"));
-    QCOMPARE(test::listedValues(w.form->PgQVer, QStringLiteral("data_ver")).at(rowAfter), versionAfter);
+    QCOMPARE(test::listedValues(w.form().PgQVer, QStringLiteral("data_ver")).at(rowAfter), versionAfter);
 }
 
 void DownloadRunTest::inputIsHeldBackDuringARun_data()
@@ -557,22 +557,22 @@ void DownloadRunTest::inputIsHeldBackDuringARun()
     otherWindow.show();
     QVERIFY(QTest::qWaitForWindowExposed(&otherWindow));
     DownloadWindow w(versions);
-    QVERIFY(w.form->isActiveWindow());
+    QVERIFY(w.form().isActiveWindow());
     const QStringList listed = w.listedKeys();
     if (selectAll)
         w.tickSelectAll();
     else
         w.selectRow(key);
-    const int rowBefore = w.form->PgQVer.recNo();
+    const int rowBefore = w.form().PgQVer.recNo();
 
-    QSignalSpy downloadClicks(w.form->cxButton1, &QPushButton::clicked);
-    QSignalSpy latestClicks(w.form->cxButton2, &QPushButton::clicked);
+    QSignalSpy downloadClicks(w.form().cxButton1, &QPushButton::clicked);
+    QSignalSpy latestClicks(w.form().cxButton2, &QPushButton::clicked);
     QSignalSpy otherClicks(&otherWindow, &QPushButton::clicked);
     auto now = [&] {
         if (moment == QLatin1String("fetch"))
             return w.downloadBackend() != 0;
         if (moment == QLatin1String("package"))
-            return install::PackageRunInProgress();
+            return install::packageRunInProgress();
         return w.programDirectory.exists(QStringLiteral("Customers.exe"));
     };
     bool tried = false;
@@ -580,7 +580,7 @@ void DownloadRunTest::inputIsHeldBackDuringARun()
     w.seams.onPump = [&] {
         if (!tried && now()) {
             tried = true;
-            focusKept = tryEverything(*w.form, otherWindow);
+            focusKept = tryEverything(w.form(), otherWindow);
         }
     };
 
@@ -595,13 +595,13 @@ void DownloadRunTest::inputIsHeldBackDuringARun()
     QCOMPARE(w.seams.messages, QStringList{kCompletion});
     QCOMPARE(w.seams.log.count(QStringLiteral("cursor:hourglass")), selectAll ? 0 : 1);
     // The listing and the selector are as the run left them.
-    QCOMPARE(w.form->GroupBox2->title(), app::kLatestVersionsCaption);
-    QCOMPARE(w.form->PgQVer.sql(), catalogue::kLatestVersionsSql);
+    QCOMPARE(w.form().GroupBox2->title(), app::kLatestVersionsCaption);
+    QCOMPARE(w.form().PgQVer.sql(), catalogue::kLatestVersionsSql);
     QCOMPARE(w.listedKeys(), listed);
-    QCOMPARE(w.form->PgQVer.recNo(), selectAll ? 0 : rowBefore);
+    QCOMPARE(w.form().PgQVer.recNo(), selectAll ? 0 : rowBefore);
     QCOMPARE(w.checkedOrMarkedButtons(), QList<QRadioButton*>());
-    QVERIFY(!w.form->CheckBox1->isChecked());
-    QVERIFY(!w.form->Image2->isVisible());
+    QVERIFY(!w.form().CheckBox1->isChecked());
+    QVERIFY(!w.form().Image2->isVisible());
     if (moment == QLatin1String("fetch")) {
         QVERIFY(w.programDirectory.read(QStringLiteral("Ledger.exe")) == largePackage());
     } else if (moment == QLatin1String("package")) {
@@ -614,8 +614,8 @@ void DownloadRunTest::inputIsHeldBackDuringARun()
     // Once the run is over the window is the user's again.
     QVERIFY(!w.inputHeldBack());
     w.seams.onPump = nullptr;
-    QTest::mouseClick(w.form->RadioButton3, Qt::LeftButton, {}, test::CatalogueWindow::indicatorOf(w.form->RadioButton3));
-    QCOMPARE(w.form->GroupBox2->title(), app::kHistoryCaptionPrefix + QStringLiteral("Ledger"));
+    QTest::mouseClick(w.form().RadioButton3, Qt::LeftButton, {}, test::CatalogueWindow::indicatorOf(w.form().RadioButton3));
+    QCOMPARE(w.form().GroupBox2->title(), app::kHistoryCaptionPrefix + QStringLiteral("Ledger"));
 }
 
 // On Windows the shell's prompts for the package (elevation, its errors)
@@ -627,18 +627,18 @@ void DownloadRunTest::packageStartsUnderTheWindow()
     w.selectRow(QStringLiteral("dll_quor"));
     QList<void*> owners;
     w.seams.onPump = [&] {
-        if (install::PackageRunInProgress() && w.form->installHost())
-            owners << w.form->installHost()->OwnerWindow();
+        if (install::packageRunInProgress() && w.form().installHost())
+            owners << w.form().installHost()->ownerWindow();
     };
 
     w.pressDownload();
 
     QVERIFY(!owners.isEmpty());
-    const auto window = reinterpret_cast<void*>(w.form->winId());
+    const auto window = reinterpret_cast<void*>(w.form().winId());
     QVERIFY(window);
     for (void* owner : std::as_const(owners))
         QCOMPARE(owner, window);
-    QCOMPARE(w.form->installHost(), nullptr);
+    QCOMPARE(w.form().installHost(), nullptr);
 }
 
 void DownloadRunTest::progressFollowsTheBytes_data()
@@ -668,8 +668,8 @@ void DownloadRunTest::progressFollowsTheBytes()
         w.tickSelectAll();
     else
         w.selectRow(QStringLiteral("Ledger"));
-    app::PositionProgressBar* bar = w.form->cxProgressBar1;
-    QObject::connect(bar, &QProgressBar::valueChanged, w.form.get(),
+    app::PositionProgressBar* bar = w.form().cxProgressBar1;
+    QObject::connect(bar, &QProgressBar::valueChanged, &w.form(),
                      [&](int value) { w.seams.log << QStringLiteral("bar:%1").arg(value); });
     QAccessibleInterface* accessibleBar = QAccessible::queryAccessibleInterface(bar);
     QVERIFY(accessibleBar && accessibleBar->valueInterface());
@@ -689,7 +689,7 @@ void DownloadRunTest::progressFollowsTheBytes()
         positions << bar->position();
         accessibleFollows = accessibleFollows
                             && accessibleBar->valueInterface()->currentValue().toInt() == bar->value();
-        if (w.form->StatusBar1->currentMessage() != ledgerInHand)
+        if (w.form().StatusBar1->currentMessage() != ledgerInHand)
             return;
         qint64 onDisk = w.programDirectory.temporaryFileSize(QStringLiteral("Ledger.exe"));
         if (onDisk < 0)
@@ -750,7 +750,7 @@ void DownloadRunTest::closingDuringSelectAllFinishesThePackageInHand()
     w.seams.onPump = [&] {
         if (!closeRequested && w.programDirectory.exists(QStringLiteral("Customers.exe"))) {
             closeRequested = true;
-            closedAtOnce = w.form->close();
+            closedAtOnce = w.form().close();
         }
     };
 
@@ -764,7 +764,7 @@ void DownloadRunTest::closingDuringSelectAllFinishesThePackageInHand()
     QCOMPARE(w.seams.messages, QStringList());
     QCOMPARE(w.seams.errors, QStringList());
     QCOMPARE(w.seams.log.back(), QStringLiteral("cursor:default"));
-    QTRY_VERIFY(!w.form->isVisible());
+    QTRY_VERIFY(!w.form().isVisible());
 }
 
 void DownloadRunTest::closingDuringAFetchStopsIt_data()
@@ -795,7 +795,7 @@ void DownloadRunTest::closingDuringAFetchStopsIt()
         if (!closeRequested && w.programDirectory.temporaryFileSize(QStringLiteral("Customers.exe")) > 0
             && w.downloadBackend() != 0) {
             closeRequested = true;
-            closedAtOnce = w.form->close();
+            closedAtOnce = w.form().close();
         }
     };
 
@@ -817,8 +817,8 @@ void DownloadRunTest::closingDuringAFetchStopsIt()
     QCOMPARE(logged.value("result").toString(), QStringLiteral("failed"));
     QVERIFY2(logged.value("bytes").toDouble() < largePackage().size(), logLines[0].constData());
     QCOMPARE(w.seams.log.back(), QStringLiteral("cursor:default"));
-    QTRY_VERIFY(!w.form->isVisible());
-    QVERIFY(!w.form->PgQDownload);
+    QTRY_VERIFY(!w.form().isVisible());
+    QVERIFY(!w.form().PgQDownload);
 }
 
 void DownloadRunTest::closingDuringAPackageWaitEndsTheWait()
@@ -828,9 +828,9 @@ void DownloadRunTest::closingDuringAPackageWaitEndsTheWait()
     w.selectRow(QStringLiteral("dll_quor"));
     bool closeRequested = false;
     w.seams.onPump = [&] {
-        if (!closeRequested && install::PackageRunInProgress()) {
+        if (!closeRequested && install::packageRunInProgress()) {
             closeRequested = true;
-            w.form->close();
+            w.form().close();
         }
     };
 
@@ -838,10 +838,10 @@ void DownloadRunTest::closingDuringAPackageWaitEndsTheWait()
 
     // The run is over while the package still waits to be let go.
     QVERIFY(closeRequested);
-    QVERIFY(!install::PackageRunInProgress());
+    QVERIFY(!install::packageRunInProgress());
     QVERIFY(!w.programDirectory.exists(QStringLiteral("marker")));
     QCOMPARE(w.programDirectory.read(QStringLiteral("dll_quor.exe")), kSelfExtractingUntilGo);
-    QTRY_VERIFY(!w.form->isVisible());
+    QTRY_VERIFY(!w.form().isVisible());
     // The package itself was left to finish its work.
     w.programDirectory.write(QStringLiteral("go"), "");
     QTRY_VERIFY_WITH_TIMEOUT(w.programDirectory.exists(QStringLiteral("marker")), 10000);

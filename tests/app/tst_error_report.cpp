@@ -1,8 +1,8 @@
 // The generic error report: the box text's full stop, and a failing handler
 // that leaves no hourglass behind and the window usable.
 
-#include "CatalogueWindow.h"
-#include "ErrorReport.h"
+#include "app/ErrorReport.h"
+#include "tests/app/CatalogueWindow.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -50,28 +50,26 @@ private slots:
     {
         QFETCH(bool, standardError);
         QFETCH(QString, shown);
-        test::RecordingMessages messages;
-        test::RecordingCursor cursor;
-        test::PassingEventPump events;
-        TForm1 form(app::UiSeams{messages, cursor, events},
+        test::SeamRecorder seams;
+        TForm1 form(app::UiSeams{seams, seams, seams},
                     []() -> catalogue::CatalogueSettings { throw std::logic_error("not shown"); });
 
         bool ran = form.guarded([&] {
-            cursor.setCursor(ScreenCursor::HourGlass);
+            seams.setCursor(ScreenCursor::HourGlass);
             if (standardError)
                 throw std::runtime_error("conexiune pierduta");
             throw 42;
         });
         QVERIFY(!ran);
-        QCOMPARE(messages.errors, QStringList{shown});
-        QVERIFY(messages.messages.isEmpty());
-        QCOMPARE(cursor.current, ScreenCursor::Default);
+        QCOMPARE(seams.errors, QStringList{shown});
+        QVERIFY(seams.messages.isEmpty());
+        QCOMPARE(seams.shownCursor, ScreenCursor::Default);
 
         // The window's next handler runs as if nothing had happened.
         QVERIFY(form.Image2->isHidden());
         form.CheckBox1->click();
         QVERIFY(!form.Image2->isHidden());
-        QCOMPARE(messages.errors.size(), 1);
+        QCOMPARE(seams.errors.size(), 1);
     }
 };
 

@@ -2,13 +2,13 @@
 // mark in the grid's row indicator, its tooltip and what a screen reader
 // reads, on the real window after real installs.
 
-#include "DownloadWindow.h"
-#include "PgTestDatabase.h"
-#include "RowIndicatorHeader.h"
-#include "VersionsGrid.h"
-#include "WindowColours.h"
+#include "app/RowIndicatorHeader.h"
+#include "app/VersionsGrid.h"
+#include "app/WindowColours.h"
+#include "tests/app/DownloadWindow.h"
+#include "tests/support/PgTestDatabase.h"
 
-#include "InstalledVersions.h"
+#include "install/InstalledVersions.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -102,42 +102,42 @@ private slots:
     {
         DownloadWindow w(versions());
         QCOMPARE(w.listedKeys(), (QStringList{"Customers", "Ledger"}));
-        QCOMPARE(marksOf(*w.form).rows, QList<int>{});
+        QCOMPARE(marksOf(w.form()).rows, QList<int>{});
 
         // The older Ledger, from its history (newest first).
         w.showHistory(QStringLiteral("Ledger"));
-        w.form->PgQVer.setRecNo(1);
+        w.form().PgQVer.setRecNo(1);
         w.pressDownload();
         QCOMPARE(w.programDirectory.read(QStringLiteral("Ledger.exe")), QByteArray("old ledger"));
-        Marks marks = marksOf(*w.form);
+        Marks marks = marksOf(w.form());
         QVERIFY2(marks.mixed.isEmpty(), qPrintable(marks.mixed.join(" / ")));
         QCOMPARE(marks.rows, QList<int>{1});
 
         // A user pointing at the row sees the tooltip, on the indicator and on the cells.
-        app::VersionsGrid* grid = w.form->cxGrid1;
+        app::VersionsGrid* grid = w.form().cxGrid1;
         const int indicatorY = grid->rowIndicator()->sectionViewportPosition(1) + 5;
         QCOMPARE(toolTipAt(grid->rowIndicator()->viewport(), QPoint(4, indicatorY)), kInstalled);
         QCOMPARE(toolTipAt(grid->viewport(), grid->visualRect(grid->model()->index(1, 0)).center()), kInstalled);
         QCOMPARE(toolTipAt(grid->viewport(), grid->visualRect(grid->model()->index(0, 0)).center()), QString());
 
         // The latest versions list a Ledger newer than the one installed.
-        QTest::mouseClick(w.form->cxButton2, Qt::LeftButton);
+        QTest::mouseClick(w.form().cxButton2, Qt::LeftButton);
         QCOMPARE(w.listedKeys(), (QStringList{"Customers", "Ledger"}));
-        QCOMPARE(marksOf(*w.form).rows, QList<int>{});
+        QCOMPARE(marksOf(w.form()).rows, QList<int>{});
 
         // Installing it, and then Customers, marks both rows.
         w.selectRow(QStringLiteral("Ledger"));
         w.pressDownload();
-        QCOMPARE(marksOf(*w.form).rows, QList<int>{1});
+        QCOMPARE(marksOf(w.form()).rows, QList<int>{1});
         w.selectRow(QStringLiteral("Customers"));
         w.pressDownload();
-        marks = marksOf(*w.form);
+        marks = marksOf(w.form());
         QVERIFY2(marks.mixed.isEmpty(), qPrintable(marks.mixed.join(" / ")));
         QCOMPARE(marks.rows, (QList<int>{0, 1}));
         QCOMPARE(w.seams.errors, QStringList());
 
         w.showHistory(QStringLiteral("Ledger"));
-        QCOMPARE(marksOf(*w.form).rows, QList<int>{0});
+        QCOMPARE(marksOf(w.form()).rows, QList<int>{0});
     }
 
     void recordAtStart_data()
@@ -180,7 +180,7 @@ private slots:
         };
         DownloadWindow w(versions(), setup);
 
-        const Marks marks = marksOf(*w.form);
+        const Marks marks = marksOf(w.form());
         QVERIFY2(marks.mixed.isEmpty(), qPrintable(marks.mixed.join(" / ")));
         QCOMPARE(marks.rows, marked);
         QCOMPARE(w.seams.messages, QStringList());
@@ -191,7 +191,7 @@ private slots:
             w.selectRow(QStringLiteral("Customers"));
             w.pressDownload();
             QCOMPARE(w.seams.errors, QStringList());
-            QVERIFY(marksOf(*w.form).rows.contains(0));
+            QVERIFY(marksOf(w.form()).rows.contains(0));
         }
     }
 };

@@ -1,16 +1,16 @@
 // Start-up of the real window on a real catalogue: the controls a user sees,
 // the first listing, the failed starts, and resizing.
 
-#include "CatalogueError.h"
-#include "CatalogueQueries.h"
-#include "CatalogueWindow.h"
-#include "UpdaterSettings.h"
-#include "PgTestDatabase.h"
-#include "PositionProgressBar.h"
-#include "VersionsGrid.h"
+#include "app/PositionProgressBar.h"
+#include "app/VersionsGrid.h"
+#include "catalogue/CatalogueError.h"
+#include "catalogue/CatalogueQueries.h"
+#include "catalogue/UpdaterSettings.h"
+#include "tests/app/CatalogueWindow.h"
+#include "tests/support/PgTestDatabase.h"
 
-#include "ColouredButton.h"
-#include "RowIndicatorHeader.h"
+#include "app/ColouredButton.h"
+#include "app/RowIndicatorHeader.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -48,13 +48,11 @@ QString shownText(const QWidget* w)
 // A start-up that the test drives itself, with recorders in place of boxes.
 struct StartUp {
     explicit StartUp(TForm1::SettingsSource settings)
-        : form(app::UiSeams{messages, cursor, events}, std::move(settings))
+        : form(app::UiSeams{seams, seams, seams}, std::move(settings))
     {
         form.show();
     }
-    test::RecordingMessages messages;
-    test::RecordingCursor cursor;
-    test::PassingEventPump events;
+    test::SeamRecorder seams;
     TForm1 form;
 };
 
@@ -160,8 +158,8 @@ private slots:
         QCOMPARE(form.size(), QSize(696, 684));
         QVERIFY(!form.startFailed());
         QCOMPARE(form.startExitCode(), 0);
-        QVERIFY(window.messages.messages.isEmpty());
-        QVERIFY(window.messages.errors.isEmpty());
+        QVERIFY(window.seams.messages.isEmpty());
+        QVERIFY(window.seams.errors.isEmpty());
         QVERIFY(window.checkedButtons().isEmpty());
         QVERIFY(!form.CheckBox1->isChecked());
         QCOMPARE(form.cxProgressBar1->minimum(), 0);
@@ -172,8 +170,8 @@ private slots:
         QVERIFY(form.cxMemo1->isReadOnly());
 
         // The logo moves from the start, and is the 32-frame loop it should be.
-        QCOMPARE(form.Image1Animation->state(), QMovie::Running);
-        QCOMPARE(form.Image1Animation->frameCount(), 32);
+        QCOMPARE(form.image1Animation->state(), QMovie::Running);
+        QCOMPARE(form.image1Animation->frameCount(), 32);
         QCOMPARE(form.Image1->size(), QSize(125, 70));
         QVERIFY(!form.Image2->pixmap().isNull());
         QVERIFY(form.Image2->pixmap().width() <= 27 && form.Image2->pixmap().height() <= 43);
@@ -313,7 +311,7 @@ private slots:
         QCOMPARE(form.PgQVer.recNo(), 0);
         QCOMPARE(QApplication::focusWidget(), form.cxGrid1);
         QVERIFY(window.checkedButtons().isEmpty());
-        QVERIFY(window.messages.errors.isEmpty());
+        QVERIFY(window.seams.errors.isEmpty());
 
         // The grid's current row and the listing's move together, both ways.
         window.clickCell(2, 0);
@@ -335,8 +333,8 @@ private slots:
         QVERIFY(form.PgQVer.active());
         QCOMPARE(form.cxGrid1->model()->rowCount(), 0);
         QCOMPARE(form.GroupBox2->title(), QStringLiteral(" Ultimele versiuni de aplicatii si fisiere"));
-        QVERIFY(window.messages.messages.isEmpty());
-        QVERIFY(window.messages.errors.isEmpty());
+        QVERIFY(window.seams.messages.isEmpty());
+        QVERIFY(window.seams.errors.isEmpty());
     }
 
     void failedStartShowsOneBoxAndEnds_data()
@@ -384,23 +382,23 @@ private slots:
         StartUp start(settings);
         TForm1& form = start.form;
 
-        QCOMPARE(start.messages.messages.size(), 1);
+        QCOMPARE(start.seams.messages.size(), 1);
         if (ini.isEmpty())
-            QCOMPARE(start.messages.messages.front(), expected);
+            QCOMPARE(start.seams.messages.front(), expected);
         for (const QString& name : std::as_const(named))
-            QVERIFY2(start.messages.messages.front().contains(name), qPrintable(start.messages.messages.front()));
-        QVERIFY(start.messages.errors.isEmpty());
+            QVERIFY2(start.seams.messages.front().contains(name), qPrintable(start.seams.messages.front()));
+        QVERIFY(start.seams.errors.isEmpty());
         QVERIFY(form.startFailed());
         QVERIFY(form.startExitCode() != 0);
         QVERIFY(!form.PgConnQuor_Gen.connected());
         QVERIFY(!form.PgQVer.active());
         QCOMPARE(form.cxGrid1->model()->rowCount(), 0);
-        QCOMPARE(start.cursor.current, app::ScreenCursor::Default);
+        QCOMPARE(start.seams.shownCursor, app::ScreenCursor::Default);
 
         // A second show is no second start.
         form.hide();
         form.show();
-        QCOMPARE(start.messages.messages.size(), 1);
+        QCOMPARE(start.seams.messages.size(), 1);
     }
 
     void resizingMovesOnlyTheBottomBars()

@@ -4,9 +4,9 @@
 //
 // Runs with LC_ALL=ro_RO.UTF-8: short date dd.MM.yyyy, long time HH:mm:ss.
 
-#include "CatalogueWindow.h"
-#include "PgTestDatabase.h"
-#include "VersionsGrid.h"
+#include "app/VersionsGrid.h"
+#include "tests/app/CatalogueWindow.h"
+#include "tests/support/PgTestDatabase.h"
 
 #include <QGroupBox>
 #include <QPlainTextEdit>
@@ -68,7 +68,7 @@ private slots:
 
         w.pressInfo(row);
 
-        QCOMPARE(w.messages.errors, QStringList());
+        QCOMPARE(w.seams.errors, QStringList());
         QCOMPARE(w.form().PgQVer.recNo(), row);
         QPlainTextEdit* panel = w.form().cxMemo1;
         QCOMPARE(panel->toPlainText(), text);
@@ -80,7 +80,7 @@ private slots:
             QWidget* top = w.form().childAt(inside);
             QVERIFY2(top == panel || panel->isAncestorOf(top), qPrintable(top ? top->objectName() : "nothing"));
         }
-        QCOMPARE(w.cursor.changes.count(app::ScreenCursor::HourGlass), 1); // the selector's only
+        QCOMPARE(w.seams.cursorChanges.count(app::ScreenCursor::HourGlass), 1); // the selector's only
     }
 
     void worksInTheLatestVersionsView()
@@ -109,7 +109,7 @@ private slots:
 
         w.pressInfo(1);
 
-        QCOMPARE(w.messages.errors, QStringList());
+        QCOMPARE(w.seams.errors, QStringList());
         QCOMPARE(w.form().cxMemo1->toPlainText(), header("10.03.2017 12:00:05") + "\nModificari:\n");
         QVERIFY(w.form().cxMemo1->isVisible());
     }
@@ -155,7 +155,7 @@ private slots:
         QCOMPARE(w.form().GroupBox2->title(), caption);
         QCOMPARE(w.checkedButtons(), QList<QRadioButton*>{ledger});
         QCOMPARE(w.markedButtons(), QList<QRadioButton*>{ledger});
-        QCOMPARE(w.messages.errors, QStringList());
+        QCOMPARE(w.seams.errors, QStringList());
         if (how != QLatin1String("cell"))
             QVERIFY(w.form().cxGrid1->hasFocus());
 
@@ -180,16 +180,16 @@ private slots:
 
         w.pressInfo(2);
 
-        QCOMPARE(w.messages.errors.size(), 1);
-        const QString error = w.messages.errors.front();
+        QCOMPARE(w.seams.errors.size(), 1);
+        const QString error = w.seams.errors.front();
         QVERIFY2(error.contains(QStringLiteral("is not currently accepting connections")), qPrintable(error));
         QVERIFY(!w.form().cxMemo1->isVisible());
         QCOMPARE(w.form().cxMemo1->toPlainText(), shownText);
-        QCOMPARE(w.cursor.current, app::ScreenCursor::Default);
+        QCOMPARE(w.seams.shownCursor, app::ScreenCursor::Default);
 
         db.acceptConnections(true);
         w.pressInfo(2);
-        QCOMPARE(w.messages.errors.size(), 1);
+        QCOMPARE(w.seams.errors.size(), 1);
         QVERIFY(w.form().cxMemo1->isVisible());
         QCOMPARE(w.form().cxMemo1->toPlainText(), header("09.03.2017") + "\nModificari:\nPlan de conturi.\nSAF-T.");
     }

@@ -4,11 +4,11 @@
 // the installed module as it was and no temporary file, and tells the user
 // which version it refused.
 
-#include "DownloadWindow.h"
-#include "PgTestDatabase.h"
-#include "SignedCatalogue.h"
+#include "tests/app/DownloadWindow.h"
+#include "tests/support/PgTestDatabase.h"
+#include "tests/support/SignedCatalogue.h"
 
-#include "InstallPackage.h"
+#include "install/InstallPackage.h"
 
 #include <QCheckBox>
 #include <QTest>
@@ -175,7 +175,7 @@ private slots:
         QCOMPARE(w.programDirectory.temporaryFiles(), QStringList());
         QCOMPARE(w.programDirectory.exists(QStringLiteral("Customers.exe")), selectAll);
         QCOMPARE(w.programDirectory.exists(QStringLiteral("Treasury.exe")), selectAll);
-        QVERIFY(!w.form->CheckBox1->isChecked());
+        QVERIFY(!w.form().CheckBox1->isChecked());
     }
 };
 

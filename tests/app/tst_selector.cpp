@@ -2,10 +2,10 @@
 // a real server: which key each button lists, the marked button, the
 // triggers, and a connection lost under a press.
 
-#include "CatalogueWindow.h"
-#include "ListingCaptions.h"
-#include "PgTestDatabase.h"
-#include "VersionsGrid.h"
+#include "app/ListingCaptions.h"
+#include "app/VersionsGrid.h"
+#include "tests/app/CatalogueWindow.h"
+#include "tests/support/PgTestDatabase.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -146,10 +146,10 @@ private slots:
         QRadioButton* button = w.selectorButton(objectName);
         QCOMPARE(button->text(), caption);
 
-        const qsizetype cursorChanges = w.cursor.changes.size();
+        const qsizetype cursorChanges = w.seams.cursorChanges.size();
         w.choose(button);
 
-        QCOMPARE(w.messages.errors, QStringList());
+        QCOMPARE(w.seams.errors, QStringList());
         QCOMPARE(w.form().GroupBox2->title(), historyCaption(key));
         QCOMPARE(w.listedKeys(), QStringList({key, key}));
         QCOMPARE(w.listedTimes(), times);
@@ -159,7 +159,7 @@ private slots:
         QCOMPARE(w.markedButtons(), QList<QRadioButton*>{button});
         QVERIFY(w.everyButtonPlainOrMarked());
         QCOMPARE(w.checkedButtons(), QList<QRadioButton*>{button});
-        QCOMPARE(w.cursor.changes.mid(cursorChanges), QList<ScreenCursor>({ScreenCursor::HourGlass, ScreenCursor::Default}));
+        QCOMPARE(w.seams.cursorChanges.mid(cursorChanges), QList<ScreenCursor>({ScreenCursor::HourGlass, ScreenCursor::Default}));
     }
 
     void exactlyTheLastChoiceIsMarked()
@@ -181,7 +181,7 @@ private slots:
             QCOMPARE(w.checkedButtons(), expected);
             QVERIFY(w.everyButtonPlainOrMarked());
         }
-        QCOMPARE(w.messages.errors, QStringList());
+        QCOMPARE(w.seams.errors, QStringList());
     }
 
     void latestVersionsButtonClearsTheSelectorAndListsAgain_data()
@@ -206,7 +206,7 @@ private slots:
         w.choose(button);
         QCOMPARE(w.listedKeys(), QStringList({key, key}));
         db.insert(QStringLiteral("Ledger"), QStringLiteral("2019-07-01 07:30:00"), std::nullopt, "d");
-        const qsizetype cursorChanges = w.cursor.changes.size();
+        const qsizetype cursorChanges = w.seams.cursorChanges.size();
 
         w.pressLatestVersions();
         QCOMPARE(w.form().GroupBox2->title(), app::kLatestVersionsCaption);
@@ -218,7 +218,7 @@ private slots:
         QCOMPARE(w.listedKeys(), latestKeys);
         QVERIFY(w.listedTimes().contains(QStringLiteral("2019-07-01 07:30:00")));
         QCOMPARE(w.form().PgQVer.recNo(), 0);
-        QCOMPARE(w.cursor.changes.size(), cursorChanges);
+        QCOMPARE(w.seams.cursorChanges.size(), cursorChanges);
 
         // Pressed again in the same view: read anew.
         db.insert(QStringLiteral("Ledger"), QStringLiteral("2020-01-02 03:04:05"), std::nullopt, "e");
@@ -230,7 +230,7 @@ private slots:
         QCOMPARE(w.listedKeys(), QStringList({key, key}));
         QCOMPARE(w.markedButtons(), QList<QRadioButton*>{button});
         QCOMPARE(w.form().GroupBox2->title(), historyCaption(key));
-        QCOMPARE(w.messages.errors, QStringList());
+        QCOMPARE(w.seams.errors, QStringList());
     }
 
     void choosingTheSameButtonAgainReloadsOnceItWasLeft_data()
@@ -277,7 +277,7 @@ private slots:
         }
         QCOMPARE(w.markedButtons(), QList<QRadioButton*>{button});
         QCOMPARE(w.form().GroupBox2->title(), historyCaption(key));
-        QCOMPARE(w.messages.errors, QStringList());
+        QCOMPARE(w.seams.errors, QStringList());
     }
 
     // A gesture either shows the button's history, read anew, once; or leaves
@@ -333,7 +333,7 @@ private slots:
             w.windowPress(button, at);
             w.windowRelease(button, at);
         };
-        const qsizetype cursorChanges = w.cursor.changes.size();
+        const qsizetype cursorChanges = w.seams.cursorChanges.size();
 
         using enum Gesture;
         switch (gesture) {
@@ -395,8 +395,8 @@ private slots:
         }
         }
 
-        QCOMPARE(w.messages.errors, QStringList());
-        QCOMPARE(w.cursor.changes.mid(cursorChanges).count(ScreenCursor::HourGlass), handlerRuns);
+        QCOMPARE(w.seams.errors, QStringList());
+        QCOMPARE(w.seams.cursorChanges.mid(cursorChanges).count(ScreenCursor::HourGlass), handlerRuns);
         QCOMPARE(form.GroupBox2->title(), historyCaption(key));
         QCOMPARE(w.listedKeys(), QStringList(versions, key));
         QCOMPARE(w.markedButtons(), QList<QRadioButton*>{button});
@@ -441,8 +441,8 @@ private slots:
         QCOMPARE(w.form().cxGrid1->model()->rowCount(), 0);
         QCOMPARE(w.gridCurrentRow(), -1);
         QCOMPARE(w.markedButtons(), QList<QRadioButton*>{till});
-        QCOMPARE(w.cursor.current, ScreenCursor::Default);
-        QCOMPARE(w.messages.errors, QStringList());
+        QCOMPARE(w.seams.shownCursor, ScreenCursor::Default);
+        QCOMPARE(w.seams.errors, QStringList());
     }
 
     // A session the server (or a NAT, a VPN) dropped while the window stood
@@ -468,9 +468,9 @@ private slots:
         QCOMPARE(w.listedKeys(), QStringList({"Costing", "Ledger"}));
         QVERIFY(backendPid() != secondPid);
 
-        QCOMPARE(w.messages.errors, QStringList());
-        QCOMPARE(w.messages.messages, QStringList());
-        QCOMPARE(w.cursor.current, ScreenCursor::Default);
+        QCOMPARE(w.seams.errors, QStringList());
+        QCOMPARE(w.seams.messages, QStringList());
+        QCOMPARE(w.seams.shownCursor, ScreenCursor::Default);
     }
 
     void lostConnectionDuringASelectorPress()
@@ -486,12 +486,12 @@ private slots:
 
         w.choose(ledger);
 
-        QCOMPARE(w.messages.errors.size(), 1);
-        const QString error = w.messages.errors.front();
+        QCOMPARE(w.seams.errors.size(), 1);
+        const QString error = w.seams.errors.front();
         QVERIFY2(error.contains(QStringLiteral("is not currently accepting connections")), qPrintable(error));
         QVERIFY(error.endsWith(u'.'));
-        QVERIFY(w.cursor.changes.contains(ScreenCursor::HourGlass));
-        QCOMPARE(w.cursor.current, ScreenCursor::Default);
+        QVERIFY(w.seams.cursorChanges.contains(ScreenCursor::HourGlass));
+        QCOMPARE(w.seams.shownCursor, ScreenCursor::Default);
         // What ran before the failed open stays: the new mark and caption, no rows.
         QCOMPARE(w.markedButtons(), QList<QRadioButton*>{ledger});
         QCOMPARE(w.form().GroupBox2->title(), historyCaption(QStringLiteral("Ledger")));
@@ -502,8 +502,8 @@ private slots:
         QCOMPARE(w.listedKeys(), QStringList({"Costing"}));
         w.choose(ledger);
         QCOMPARE(w.listedKeys(), QStringList({"Ledger"}));
-        QCOMPARE(w.messages.errors.size(), 1);
-        QCOMPARE(w.cursor.current, ScreenCursor::Default);
+        QCOMPARE(w.seams.errors.size(), 1);
+        QCOMPARE(w.seams.shownCursor, ScreenCursor::Default);
     }
 
     void lostConnectionDuringTheLatestVersionsPress()
@@ -518,10 +518,10 @@ private slots:
 
         w.pressLatestVersions();
 
-        QCOMPARE(w.messages.errors.size(), 1);
-        const QString error = w.messages.errors.front();
+        QCOMPARE(w.seams.errors.size(), 1);
+        const QString error = w.seams.errors.front();
         QVERIFY2(error.contains(QStringLiteral("is not currently accepting connections")), qPrintable(error));
-        QCOMPARE(w.cursor.current, ScreenCursor::Default);
+        QCOMPARE(w.seams.shownCursor, ScreenCursor::Default);
         QCOMPARE(w.form().GroupBox2->title(), app::kLatestVersionsCaption);
         QCOMPARE(w.checkedButtons(), QList<QRadioButton*>{});
         QCOMPARE(w.markedButtons(), QList<QRadioButton*>{});
@@ -530,7 +530,7 @@ private slots:
         db.acceptConnections(true);
         w.pressLatestVersions();
         QCOMPARE(w.listedKeys(), QStringList({"Costing", "Ledger"}));
-        QCOMPARE(w.messages.errors.size(), 1);
+        QCOMPARE(w.seams.errors.size(), 1);
     }
 };
 

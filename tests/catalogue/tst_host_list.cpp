@@ -1,7 +1,7 @@
-#include "CatalogueError.h"
-#include "CatalogueSettings.h"
-#include "PgConnection.h"
-#include "PgTestDatabase.h"
+#include "catalogue/CatalogueError.h"
+#include "catalogue/CatalogueSettings.h"
+#include "catalogue/PgConnection.h"
+#include "tests/support/PgTestDatabase.h"
 
 #include <QDir>
 #include <QFile>
@@ -108,7 +108,7 @@ private slots:
         try {
             connection.connect();
             QFAIL("connected");
-        } catch (const CatalogueError& e) {
+        } catch (const ConnectionError& e) {
             const QString text = QString::fromUtf8(e.what());
             QVERIFY2(text.contains(folder), e.what());
             QVERIFY2(text.contains(QStringLiteral("catalog.invalid")), e.what());

@@ -1,7 +1,7 @@
-#include "CatalogueQueries.h"
-#include "ListingModel.h"
-#include "PgQuery.h"
-#include "PgTestDatabase.h"
+#include "catalogue/CatalogueQueries.h"
+#include "catalogue/ListingModel.h"
+#include "catalogue/PgQuery.h"
+#include "tests/support/PgTestDatabase.h"
 
 #include <QSignalSpy>
 #include <QTest>

@@ -1,7 +1,7 @@
-#include "CatalogueError.h"
-#include "PackageDownload.h"
-#include "PgTestDatabase.h"
-#include "Sha256.h"
+#include "catalogue/CatalogueError.h"
+#include "catalogue/PackageDownload.h"
+#include "catalogue/Sha256.h"
+#include "tests/support/PgTestDatabase.h"
 
 #include <QTest>
 
@@ -46,7 +46,7 @@ std::string sha256Hex(const QByteArray& bytes)
 // Keeps what it receives; `afterWrite` lets a case act between two slices.
 class MemorySink final : public install::PackageSink {
 public:
-    void Write(std::span<const std::byte> slice) override
+    void write(std::span<const std::byte> slice) override
     {
         bytes += bytesOf(slice);
         writtenInAll += slice.size();
@@ -54,7 +54,7 @@ public:
         if (afterWrite)
             afterWrite(writes);
     }
-    void Restart() override
+    void restart() override
     {
         bytes.clear();
         ++restarts;
@@ -76,7 +76,7 @@ struct Outcome {
 Outcome deliver(PackageDownload& download, install::PackageSink& sink)
 {
     try {
-        download.Deliver(sink);
+        download.deliver(sink);
         return {QStringLiteral("delivered"), {}, {}};
     } catch (const install::PackageRefused& e) {
         return {QStringLiteral("refused"), QString::fromStdString(e.userMessage()), QString::fromUtf8(e.what())};
@@ -213,8 +213,8 @@ private slots:
         MemorySink sink;
         std::set<int> backends;
         sink.afterWrite = [&](int write) {
-            backends.insert(download->BackendPid());
-            QCOMPARE(download->TotalBytes(), std::uint64_t(sink.restarts ? replacement.size() : published.size()));
+            backends.insert(download->backendPid());
+            QCOMPARE(download->totalBytes(), std::uint64_t(sink.restarts ? replacement.size() : published.size()));
             if (write == atWrite) {
                 switch (fault) {
                 case DeletedInSnapshot:
@@ -230,7 +230,7 @@ private slots:
                     catalogue.replacePackage(QByteArray());
                     break;
                 case Cancelled:
-                    download->Cancel();
+                    download->cancel();
                     break;
                 }
             }
@@ -238,11 +238,11 @@ private slots:
                               || fault == SameSizeChangedThenCut || fault == EmptiedThenCut)
                                  && write == atWrite;
             if (cut || (fault == CutTwice && (write == atWrite || write == atWrite + 20)))
-                QVERIFY(PgTestDatabase::terminateBackend(download->BackendPid()));
+                QVERIFY(PgTestDatabase::terminateBackend(download->backendPid()));
         };
 
         const Outcome result = deliver(*download, sink);
-        QCOMPARE(download->BackendPid(), 0); // the connection ends with the delivery
+        QCOMPARE(download->backendPid(), 0); // the connection ends with the delivery
 
         if (outcome == QStringLiteral("delivered") || outcome == QStringLiteral("new")) {
             const QByteArray& expected = outcome == QStringLiteral("new") ? replacement : published;
@@ -252,9 +252,9 @@ private slots:
             QCOMPARE(sink.restarts, restarts);
             if (restarts == 0) // a resume sends no byte twice
                 QCOMPARE(sink.writtenInAll, std::uint64_t(expected.size()));
-            QCOMPARE(download->Sha256Hex(), sha256Hex(expected));
-            QCOMPARE(download->TotalBytes(), std::uint64_t(expected.size()));
-            QCOMPARE(download->ReceivedBytes(), std::uint64_t(expected.size()));
+            QCOMPARE(download->sha256Hex(), sha256Hex(expected));
+            QCOMPARE(download->totalBytes(), std::uint64_t(expected.size()));
+            QCOMPARE(download->receivedBytes(), std::uint64_t(expected.size()));
             const std::size_t sessions = fault == CutTwice ? 3 : fault == Cut || restarts ? 2 : 1;
             QCOMPARE(backends.size(), sessions);
         } else if (outcome == QStringLiteral("refused-gone")) {
@@ -266,7 +266,7 @@ private slots:
         } else {
             QCOMPARE(result.kind, QStringLiteral("cancelled"));
             QCOMPARE(sink.writes, atWrite); // nothing after the cancel
-            QCOMPARE(download->Sha256Hex(), std::string());
+            QCOMPARE(download->sha256Hex(), std::string());
         }
     }
 
@@ -301,7 +301,7 @@ private slots:
         QCOMPARE(result.userMessage, message);
         QVERIFY(!result.reason.isEmpty());
         QCOMPARE(sink.writes, 0);
-        QCOMPARE(download.ReceivedBytes(), std::uint64_t(0));
+        QCOMPARE(download.receivedBytes(), std::uint64_t(0));
     }
 
     void checkRunsInTheSnapshotOnWhatArrived()
@@ -316,7 +316,7 @@ private slots:
         MemorySink sink;
         int pidWhileWriting = 0;
         sink.afterWrite = [&](int write) {
-            pidWhileWriting = download.BackendPid();
+            pidWhileWriting = download.backendPid();
             if (write == 10) // the last slice: gone for everyone else, not for the check
                 db.exec(QStringLiteral("delete from ver"));
         };
@@ -384,7 +384,7 @@ private slots:
         QCOMPARE(check->calls, calls);
         QVERIFY(sink.bytes == package);
         QCOMPARE(sink.restarts, 0);
-        QCOMPARE(download->Sha256Hex(), kind == QStringLiteral("delivered") ? sha256Hex(package) : std::string());
+        QCOMPARE(download->sha256Hex(), kind == QStringLiteral("delivered") ? sha256Hex(package) : std::string());
     }
 
     void catalogueThatStaysDownFailsAfterTheRetries()
@@ -395,7 +395,7 @@ private slots:
         sink.afterWrite = [&](int write) {
             if (write == 3) {
                 catalogue.db.acceptConnections(false);
-                QVERIFY(PgTestDatabase::terminateBackend(download->BackendPid()));
+                QVERIFY(PgTestDatabase::terminateBackend(download->backendPid()));
             }
         };
 
@@ -406,7 +406,7 @@ private slots:
                  qPrintable(result.reason));
         QCOMPARE(result.userMessage,
                  QString::fromStdString("Pachetul " + kVersion + " nu a putut fi descarcat din catalog: ") + result.reason);
-        QCOMPARE(download->Sha256Hex(), std::string());
+        QCOMPARE(download->sha256Hex(), std::string());
         catalogue.db.acceptConnections(true);
     }
 
@@ -427,7 +427,7 @@ private slots:
         // A retry would sit in its hour-long pause.
         auto delivery = std::async(std::launch::async, [&] { return deliver(download, sink); });
         const bool ended = delivery.wait_for(30s) == std::future_status::ready;
-        download.Cancel();
+        download.cancel();
         const Outcome result = delivery.get();
 
         QVERIFY(ended);
@@ -448,7 +448,7 @@ private slots:
 
         auto delivery = std::async(std::launch::async, [&] { return deliver(download, sink); });
         QCOMPARE(delivery.wait_for(300ms), std::future_status::timeout); // pausing before its retry
-        download.Cancel();
+        download.cancel();
         QCOMPARE(delivery.wait_for(30s), std::future_status::ready);
         QCOMPARE(delivery.get().kind, QStringLiteral("cancelled"));
 
@@ -457,7 +457,7 @@ private slots:
         // Cancelled before it starts: nothing is asked of the catalogue.
         db.acceptConnections(true);
         PackageDownload early(db.settings(), kKey, Timestamp::fromServerText(kStoredTime), quickOptions());
-        early.Cancel();
+        early.cancel();
         QCOMPARE(deliver(early, sink).kind, QStringLiteral("cancelled"));
         QCOMPARE(sink.writes, 0);
     }
@@ -475,9 +475,9 @@ private slots:
                 throw DiskFull();
         };
 
-        QVERIFY_THROWS_EXCEPTION(DiskFull, download->Deliver(sink));
+        QVERIFY_THROWS_EXCEPTION(DiskFull, download->deliver(sink));
         QCOMPARE(sink.writes, 2);
-        QCOMPARE(download->BackendPid(), 0);
+        QCOMPARE(download->backendPid(), 0);
     }
 };
 

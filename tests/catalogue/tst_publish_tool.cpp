@@ -1,7 +1,7 @@
-#include "PgTestDatabase.h"
-#include "SignatureCheck.h"
-#include "SignedCatalogue.h"
-#include "SigningKeyFile.h"
+#include "catalogue/SignatureCheck.h"
+#include "catalogue/SigningKeyFile.h"
+#include "tests/support/PgTestDatabase.h"
+#include "tests/support/SignedCatalogue.h"
 
 #include <QDir>
 #include <QFile>

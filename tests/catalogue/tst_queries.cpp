@@ -1,7 +1,7 @@
-#include "CatalogueError.h"
-#include "CatalogueQueries.h"
-#include "PgQuery.h"
-#include "PgTestDatabase.h"
+#include "catalogue/CatalogueError.h"
+#include "catalogue/CatalogueQueries.h"
+#include "catalogue/PgQuery.h"
+#include "tests/support/PgTestDatabase.h"
 
 #include <QElapsedTimer>
 #include <QTest>
@@ -356,16 +356,30 @@ private slots:
         QCOMPARE(c.aplicatie.asString(), QString());
     }
 
+    // A caller's mistake, not a catalogue failure: std::invalid_argument,
+    // with the text the error report shows.
     void unknownFieldOrParameterIsAnError()
     {
         insertThreeKeys(*db_);
         Catalogue c(db_->settings());
         c.latest();
-        QVERIFY_THROWS_EXCEPTION(CatalogueError, PgField(c.listing, "modificari").asString());
-        QVERIFY_THROWS_EXCEPTION(CatalogueError, c.listing.setParam("p_aplicatie", QString("Ledger")));
-        QVERIFY_THROWS_EXCEPTION(CatalogueError, c.listing.refreshRecord({"nonesuch"}));
+        const auto mistake = [](const std::function<void()>& call) {
+            try {
+                call();
+            } catch (const std::invalid_argument& e) {
+                return QString::fromUtf8(e.what());
+            }
+            return QStringLiteral("<no std::invalid_argument>");
+        };
+        QCOMPARE(mistake([&] { PgField(c.listing, "modificari").asString(); }),
+                 QStringLiteral("Campul modificari nu exista in interogare."));
+        QCOMPARE(mistake([&] { c.listing.setParam("p_aplicatie", QString("Ledger")); }),
+                 QStringLiteral("Parametrul p_aplicatie nu exista in interogare."));
+        QCOMPARE(mistake([&] { c.listing.refreshRecord({"nonesuch"}); }),
+                 QStringLiteral("Campul nonesuch nu exista in interogare."));
         c.listing.setSql(kHistorySql);
-        QVERIFY_THROWS_EXCEPTION(CatalogueError, c.listing.setParam("P_APLICATIE", QString("Ledger")));
+        QCOMPARE(mistake([&] { c.listing.setParam("P_APLICATIE", QString("Ledger")); }),
+                 QStringLiteral("Parametrul P_APLICATIE nu exista in interogare."));
     }
 
     void refreshRecordReturnsToTheSameRow()
@@ -466,10 +480,11 @@ private slots:
         try {
             q.open();
             QFAIL("no error");
-        } catch (const CatalogueError& e) {
+        } catch (const QueryError& e) {
             const QString text = QString::fromUtf8(e.what());
             QVERIFY2(text.startsWith(QStringLiteral("ERROR:  column \"nonesuch\" does not exist")), e.what());
             QVERIFY2(!text.endsWith(u'\n'), e.what());
+            QCOMPARE(e.sqlState(), std::string("42703")); // undefined_column
         }
         QVERIFY(!q.active());
         QVERIFY(c.connection.connected()); // a failed statement keeps the connection
@@ -489,7 +504,7 @@ class ConnectionTest : public QObject {
         try {
             connection.connect();
             QFAIL("connected");
-        } catch (const CatalogueError& e) {
+        } catch (const ConnectionError& e) {
             const QString text = QString::fromUtf8(e.what());
             QVERIFY2(text.contains(expected), qPrintable(text));
             QVERIFY2(!text.endsWith(u'\n'), qPrintable(text));
@@ -558,7 +573,7 @@ private slots:
         try {
             connection.connect();
             QFAIL("connected");
-        } catch (const CatalogueError& e) {
+        } catch (const ConnectionError& e) {
             const QString text = QString::fromUtf8(e.what());
             QVERIFY2(!text.contains(password), qPrintable(text));
             QVERIFY2(text.contains(QStringLiteral("database \"***\" does not exist")), qPrintable(text));
@@ -579,7 +594,7 @@ private slots:
         try {
             c.history("Ledger");
             QFAIL("the killed connection answered");
-        } catch (const CatalogueError& e) {
+        } catch (const ConnectionError& e) {
             QVERIFY2(QString::fromUtf8(e.what()).contains(QStringLiteral("terminat"))
                          || QString::fromUtf8(e.what()).contains(QStringLiteral("closed the connection")),
                      e.what());
@@ -647,7 +662,7 @@ private slots:
             QVERIFY(answered);
             QVERIFY(c.connection.connected());
             QVERIFY(backendPid() != firstPid);
-        } catch (const CatalogueError& e) {
+        } catch (const ConnectionError& e) {
             QVERIFY2(!answered, e.what());
             QVERIFY2(QString::fromUtf8(e.what()).contains(QStringLiteral("terminat"))
                          || QString::fromUtf8(e.what()).contains(QStringLiteral("closed the connection")),
@@ -670,7 +685,7 @@ private slots:
         try {
             c.history("Ledger");
             QFAIL("answered without a server");
-        } catch (const CatalogueError& e) {
+        } catch (const ConnectionError& e) {
             QVERIFY2(QString::fromUtf8(e.what()).contains(QStringLiteral("is not currently accepting connections")),
                      e.what());
         }

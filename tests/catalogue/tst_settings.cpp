@@ -1,6 +1,6 @@
-#include "CatalogueError.h"
-#include "CatalogueSettings.h"
-#include "IniFile.h"
+#include "catalogue/CatalogueError.h"
+#include "catalogue/CatalogueSettings.h"
+#include "catalogue/IniFile.h"
 
 #include <QDir>
 #include <QFile>

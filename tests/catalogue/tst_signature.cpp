@@ -1,9 +1,9 @@
-#include "CatalogueError.h"
-#include "Ed25519.h"
-#include "PackageSignature.h"
-#include "PublicKeyRing.h"
-#include "Sha256.h"
-#include "SigningKeyFile.h"
+#include "catalogue/CatalogueError.h"
+#include "catalogue/Ed25519.h"
+#include "catalogue/PackageSignature.h"
+#include "catalogue/PublicKeyRing.h"
+#include "catalogue/Sha256.h"
+#include "catalogue/SigningKeyFile.h"
 
 #include <QFile>
 #include <QSettings>

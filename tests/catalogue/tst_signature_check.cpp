@@ -1,7 +1,7 @@
-#include "CatalogueError.h"
-#include "PgTestDatabase.h"
-#include "SignatureCheck.h"
-#include "SignedCatalogue.h"
+#include "catalogue/CatalogueError.h"
+#include "catalogue/SignatureCheck.h"
+#include "tests/support/PgTestDatabase.h"
+#include "tests/support/SignedCatalogue.h"
 
 #include <QTest>
 
@@ -174,8 +174,9 @@ private slots:
             QFAIL("checked without reading ver_sig");
         } catch (const SignatureError& e) {
             QFAIL(e.what());
-        } catch (const CatalogueError& e) {
+        } catch (const QueryError& e) {
             QVERIFY2(QString::fromUtf8(e.what()).contains(QStringLiteral("permission denied")), e.what());
+            QCOMPARE(e.sqlState(), std::string("42501")); // insufficient_privilege
         }
     }
 };

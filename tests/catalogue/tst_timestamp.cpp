@@ -1,4 +1,4 @@
-#include "Timestamp.h"
+#include "catalogue/Timestamp.h"
 
 #include <QTest>
 #include <QTimeZone>

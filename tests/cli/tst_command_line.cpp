@@ -2,12 +2,12 @@
 // as a process in a program directory of its own, with its own
 // UpdateQUORw.ini beside a copy of the executable, against a real catalogue.
 
-#include "PgTestDatabase.h"
-#include "SignedCatalogue.h"
+#include "tests/support/PgTestDatabase.h"
+#include "tests/support/SignedCatalogue.h"
 
-#include "InstallMessages.h"
-#include "InstalledVersions.h"
-#include "platform/Platform.h"
+#include "install/InstallMessages.h"
+#include "install/InstalledVersions.h"
+#include "install/platform/Platform.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -84,16 +84,16 @@ public:
     }
     void recordInstalled(const std::string& key, const std::string& time) const
     {
-        const platform::Path directory = platform::PathFromUtf8(dir_.path().toStdString());
-        install::InstalledVersions installed = install::InstalledVersions::Load(directory);
-        installed.Set({{key, time}, std::string(64, 'a')});
-        installed.Save(directory);
+        const platform::Path directory = platform::pathFromUtf8(dir_.path().toStdString());
+        install::InstalledVersions installed = install::InstalledVersions::load(directory);
+        installed.set({{key, time}, std::string(64, 'a')});
+        installed.save(directory);
     }
     std::optional<std::string> installedTime(const std::string& key) const
     {
         const auto installed =
-            install::InstalledVersions::Load(platform::PathFromUtf8(dir_.path().toStdString()));
-        const install::InstalledVersion* found = installed.Find(key);
+            install::InstalledVersions::load(platform::pathFromUtf8(dir_.path().toStdString()));
+        const install::InstalledVersion* found = installed.find(key);
         return found ? std::optional(found->version.time) : std::nullopt;
     }
 
@@ -490,8 +490,8 @@ private slots:
         seedThreeModules(db);
         ProgramFolder folder(settingsText(db.settings()));
         folder.write(QStringLiteral("Ledger.exe"), "ledger old");
-        const auto held = platform::TryLockFile(
-            platform::PathFromUtf8(folder.path(QStringLiteral("UpdateQUORw.lock")).toStdString()));
+        const auto held = platform::tryLockFile(
+            platform::pathFromUtf8(folder.path(QStringLiteral("UpdateQUORw.lock")).toStdString()));
         QVERIFY(held);
         const QMap<QString, QByteArray> before = folder.snapshot();
 

@@ -1,7 +1,7 @@
 // What the command line makes of its arguments, and the one line it gives
 // for each kind of wrong usage.
 
-#include "CommandLineOptions.h"
+#include "app/CommandLineOptions.h"
 
 #include <QTest>
 
@@ -15,13 +15,13 @@ Q_DECLARE_METATYPE(Command)
 
 namespace {
 
-CommandLineRequest Parse(const QStringList& arguments)
+CommandLineRequest parse(const QStringList& arguments)
 {
     std::vector<std::string> texts;
     for (const QString& argument : arguments)
         texts.push_back(argument.toStdString());
     const std::vector<std::string_view> views(texts.begin(), texts.end());
-    return ParseCommandLine(views);
+    return parseCommandLine(views);
 }
 
 } // namespace
@@ -72,7 +72,7 @@ private slots:
         QFETCH(QString, versionTime);
         QFETCH(QString, flags);
 
-        const CommandLineRequest request = Parse(arguments);
+        const CommandLineRequest request = parse(arguments);
         QCOMPARE(request.command, command);
         QCOMPARE(QString::fromStdString(request.key), key);
         QCOMPARE(QString::fromStdString(request.versionTime.value_or("")), versionTime);
@@ -122,7 +122,7 @@ private slots:
         QFETCH(QStringList, arguments);
         QFETCH(QString, says);
         try {
-            Parse(arguments);
+            parse(arguments);
             QFAIL("accepted");
         } catch (const UsageError& error) {
             const QString message = QString::fromUtf8(error.what());

@@ -1,4 +1,4 @@
-#include "ChildProcess.h"
+#include "tests/install/ChildProcess.h"
 
 #include <stdexcept>
 #include <thread>
@@ -21,7 +21,7 @@ namespace quorw::install::test {
 
 namespace {
 
-std::wstring Quoted(const std::wstring& argument)
+std::wstring quoted(const std::wstring& argument)
 {
     // The test's arguments hold no quotes or trailing backslashes.
     return L"\"" + argument + L"\"";
@@ -31,9 +31,9 @@ std::wstring Quoted(const std::wstring& argument)
 
 ChildProcess::ChildProcess(const std::filesystem::path& program, const std::vector<std::string>& arguments)
 {
-    std::wstring commandLine = Quoted(program.native());
+    std::wstring commandLine = quoted(program.native());
     for (const std::string& argument : arguments)
-        commandLine += L" " + Quoted(std::filesystem::path(argument).native());
+        commandLine += L" " + quoted(std::filesystem::path(argument).native());
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION started{};
@@ -47,19 +47,19 @@ ChildProcess::ChildProcess(const std::filesystem::path& program, const std::vect
 ChildProcess::~ChildProcess()
 {
     if (!exitCode_)
-        Kill();
+        kill();
     CloseHandle(process_);
 }
 
-void ChildProcess::Kill()
+void ChildProcess::kill()
 {
     if (exitCode_)
         return;
     TerminateProcess(process_, 137);
-    WaitForExit(std::chrono::seconds(30));
+    waitForExit(std::chrono::seconds(30));
 }
 
-std::optional<int> ChildProcess::WaitForExit(std::chrono::milliseconds limit)
+std::optional<int> ChildProcess::waitForExit(std::chrono::milliseconds limit)
 {
     if (exitCode_)
         return exitCode_;
@@ -88,18 +88,18 @@ ChildProcess::ChildProcess(const std::filesystem::path& program, const std::vect
 ChildProcess::~ChildProcess()
 {
     if (!exitCode_)
-        Kill();
+        kill();
 }
 
-void ChildProcess::Kill()
+void ChildProcess::kill()
 {
     if (exitCode_)
         return;
     ::kill(pid_, SIGKILL);
-    WaitForExit(std::chrono::seconds(30));
+    waitForExit(std::chrono::seconds(30));
 }
 
-std::optional<int> ChildProcess::WaitForExit(std::chrono::milliseconds limit)
+std::optional<int> ChildProcess::waitForExit(std::chrono::milliseconds limit)
 {
     if (exitCode_)
         return exitCode_;
@@ -118,13 +118,13 @@ std::optional<int> ChildProcess::WaitForExit(std::chrono::milliseconds limit)
 
 #endif
 
-int RunToEnd(const std::filesystem::path& program, const std::vector<std::string>& arguments,
+int runToEnd(const std::filesystem::path& program, const std::vector<std::string>& arguments,
              std::chrono::milliseconds limit)
 {
     ChildProcess child(program, arguments);
-    if (const std::optional<int> code = child.WaitForExit(limit))
+    if (const std::optional<int> code = child.waitForExit(limit))
         return *code;
-    child.Kill();
+    child.kill();
     return -1;
 }
 

@@ -19,9 +19,9 @@ public:
     ChildProcess(const ChildProcess&) = delete;
     ChildProcess& operator=(const ChildProcess&) = delete;
 
-    void Kill();
+    void kill();
     // Its exit code once it has ended, nullopt when it still runs after `limit`.
-    std::optional<int> WaitForExit(std::chrono::milliseconds limit);
+    std::optional<int> waitForExit(std::chrono::milliseconds limit);
 
 private:
     std::optional<int> exitCode_;
@@ -34,7 +34,7 @@ private:
 
 // Runs a program to its end and gives its exit code (-1 when it ran past `limit`
 // and was killed).
-int RunToEnd(const std::filesystem::path& program, const std::vector<std::string>& arguments,
+int runToEnd(const std::filesystem::path& program, const std::vector<std::string>& arguments,
              std::chrono::milliseconds limit = std::chrono::seconds(60));
 
 } // namespace quorw::install::test

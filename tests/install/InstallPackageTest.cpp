@@ -1,14 +1,14 @@
-#include "FolderSteps.h"
-#include "InstallJournal.h"
-#include "InstallLog.h"
-#include "InstallMessages.h"
-#include "InstallPackage.h"
-#include "InstallTestSupport.h"
-#include "InstallRecovery.h"
-#include "PackageRun.h"
-#include "InstalledVersions.h"
-#include "ProgramDirectoryClaim.h"
-#include "platform/Platform.h"
+#include "install/FolderSteps.h"
+#include "install/InstallJournal.h"
+#include "install/InstallLog.h"
+#include "install/InstallMessages.h"
+#include "install/InstallPackage.h"
+#include "install/InstallRecovery.h"
+#include "install/InstalledVersions.h"
+#include "install/PackageRun.h"
+#include "install/ProgramDirectoryClaim.h"
+#include "install/platform/Platform.h"
+#include "tests/install/InstallTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -49,11 +49,11 @@ TEST_F(InstallPackageTest, PlainPackagesAreWrittenAndEndAsTheirModeAndEntrySay)
         SCOPED_TRACE(std::string(c.key) + (c.mode == RunMode::SingleRow ? " single" : " all"));
         host.messages.clear();
         const fs::path target = programDirectory.path() / (std::string(c.key) + ".exe");
-        WriteFile(target, "MZ old");
+        writeFile(target, "MZ old");
 
-        Install(c.key, c.mode, Bytes("MZ new"), host);
+        install(c.key, c.mode, bytesOf("MZ new"), host);
 
-        EXPECT_EQ(ReadFile(target), "MZ new");
+        EXPECT_EQ(readFile(target), "MZ new");
         EXPECT_EQ(host.messages, c.expected);
     }
 }
@@ -62,9 +62,9 @@ TEST_F(InstallPackageTest, UnknownKeysWriteAndShowNothing)
 {
     for (const char* key : {"ledger", " Ledger", "", "NewModule2027", "../Ledger"}) {
         SCOPED_TRACE(key);
-        Install(key, RunMode::SingleRow, Bytes("MZ new"), host);
+        install(key, RunMode::SingleRow, bytesOf("MZ new"), host);
     }
-    EXPECT_TRUE(programDirectory.Entries().empty());
+    EXPECT_TRUE(programDirectory.entries().empty());
     EXPECT_TRUE(host.messages.empty());
 }
 
@@ -74,12 +74,12 @@ TEST_F(InstallPackageTest, FailedWriteShowsOnlyTheInUseMessage)
 {
     for (const RunMode mode : {RunMode::SingleRow, RunMode::SelectAll}) {
         host.messages.clear();
-        WriteFile(programDirectory.path() / "Ledger.exe" / "inside.txt", "kept");
+        writeFile(programDirectory.path() / "Ledger.exe" / "inside.txt", "kept");
 
-        EXPECT_NO_THROW(Install("Ledger", mode, Bytes("MZ new"), host));
+        EXPECT_NO_THROW(install("Ledger", mode, bytesOf("MZ new"), host));
 
         EXPECT_EQ(host.messages, Messages{kInUse});
-        EXPECT_EQ(ReadFile(programDirectory.path() / "Ledger.exe" / "inside.txt"), "kept");
+        EXPECT_EQ(readFile(programDirectory.path() / "Ledger.exe" / "inside.txt"), "kept");
     }
 }
 
@@ -106,12 +106,12 @@ TEST_F(InstallPackageTest, PackageEndingWithAnErrorCodeIsReportedAndKeepsTheBack
         TempProgramDirectory directory;
         FakeInstallHost runHost;
         const std::string key = c.key;
-        MakeFiles(directory.path() / key, {{std::string(kCarriedReportFileName), "customer's"}});
-        const std::string package = StandInPackage(
+        makeFiles(directory.path() / key, {{std::string(kCarriedReportFileName), "customer's"}});
+        const std::string package = standInPackage(
             directory.path(), "write " + key + "/" + std::string(kCarriedReportFileName) + " new\n"
                                   + "write " + key + "/Rv_New.rav new\nexit " + std::to_string(c.exitCode) + "\n");
 
-        const InstallResult result = Install(key, RunMode::SingleRow, Bytes(package), runHost);
+        const InstallResult result = install(key, RunMode::SingleRow, bytesOf(package), runHost);
 
         std::string backup;
         for (const auto& entry : fs::directory_iterator(directory.path()))
@@ -121,21 +121,21 @@ TEST_F(InstallPackageTest, PackageEndingWithAnErrorCodeIsReportedAndKeepsTheBack
         EXPECT_EQ(result.status, failed ? InstallStatus::Failed : InstallStatus::Installed);
         EXPECT_EQ(result.exitCode, static_cast<std::uint32_t>(c.exitCode));
         EXPECT_EQ(runHost.messages,
-                  failed ? Messages{PackageExitCodeMessage(key, 3, backup)} : Messages{kCompletion});
-        EXPECT_EQ(ReadFile(directory.path() / key / "Rv_New.rav"), "new");
+                  failed ? Messages{packageExitCodeMessage(key, 3, backup)} : Messages{kCompletion});
+        EXPECT_EQ(readFile(directory.path() / key / "Rv_New.rav"), "new");
         if (key == "rpt_quor") {
-            EXPECT_EQ(ReadFile(directory.path() / key / std::string(kCarriedReportFileName)), "customer's");
+            EXPECT_EQ(readFile(directory.path() / key / std::string(kCarriedReportFileName)), "customer's");
             EXPECT_EQ(backup.empty(), !failed) << "the backup is kept exactly when the package failed";
             if (failed) {
-                EXPECT_EQ(ReadFile(directory.path() / backup / std::string(kCarriedReportFileName)), "customer's");
+                EXPECT_EQ(readFile(directory.path() / backup / std::string(kCarriedReportFileName)), "customer's");
             }
         }
-        const auto log = ReadLines(directory.path() / std::string(kInstallLogFileName));
+        const auto log = readLines(directory.path() / std::string(kInstallLogFileName));
         ASSERT_EQ(log.size(), 1u);
-        const auto line = ParseFlatJson(log.front());
+        const auto line = parseFlatJson(log.front());
         EXPECT_EQ(line.at("result"), failed ? "failed" : "installed");
         EXPECT_EQ(line.at("exit_code"), std::to_string(c.exitCode));
-        EXPECT_EQ(InstalledVersions::Load(directory.path()).Find(key) != nullptr, !failed);
+        EXPECT_EQ(InstalledVersions::load(directory.path()).find(key) != nullptr, !failed);
         EXPECT_FALSE(fs::exists(directory.path() / std::string(kJournalFileName)));
     }
 }
@@ -155,39 +155,39 @@ TEST_F(InstallPackageTest, WaitEndedByACloseLeavesTheInstallToTheNextStart)
 {
     TempFolder signals;
     const std::string report(kCarriedReportFileName);
-    MakeFiles(programDirectory.path() / "rpt_quor", {{report, "customer's"}});
-    const std::string package = StandInPackage(
+    makeFiles(programDirectory.path() / "rpt_quor", {{report, "customer's"}});
+    const std::string package = standInPackage(
         programDirectory.path(), "waitfor " + (signals.path() / "go").generic_string() + "\n"
                                      + "write rpt_quor/" + report + " new\n"
                                      + "write " + (signals.path() / "ended").generic_string() + " x\n");
     // The window closes once the package runs.
-    host.onProcessEvents = [&] {
-        if (PackageRunInProgress())
+    host.onProcessMessages = [&] {
+        if (packageRunInProgress())
             host.terminateAfterEvents = 0;
     };
 
-    const InstallResult result = Install("rpt_quor", RunMode::SelectAll, Bytes(package), host);
+    const InstallResult result = install("rpt_quor", RunMode::SelectAll, bytesOf(package), host);
 
     EXPECT_EQ(result.status, InstallStatus::Failed);
     const InstallJournal journal(programDirectory.path());
-    ASSERT_TRUE(journal.Exists());
-    const JournalRecord record = journal.Read();
+    ASSERT_TRUE(journal.exists());
+    const JournalRecord record = journal.read();
     ASSERT_TRUE(record.process.has_value());
-    EXPECT_TRUE(platform::ProcessIsRunning(*record.process));
+    EXPECT_TRUE(platform::processIsRunning(*record.process));
     EXPECT_FALSE(fs::exists(programDirectory.path() / "rpt_quor" / report)) << "nothing moved back under it";
 
     FakeInstallHost nextStart;
-    EXPECT_EQ(RecoverUnfinishedInstall(nextStart).state, RecoveryState::Deferred);
-    WriteFile(signals.path() / "go", "x");
-    ASSERT_TRUE(WaitUntil([&] { return fs::exists(signals.path() / "ended"); }));
-    ASSERT_TRUE(WaitUntil([&] { return !platform::ProcessIsRunning(*record.process); }));
+    EXPECT_EQ(recoverUnfinishedInstall(nextStart).state, RecoveryState::Deferred);
+    writeFile(signals.path() / "go", "x");
+    ASSERT_TRUE(waitUntil([&] { return fs::exists(signals.path() / "ended"); }));
+    ASSERT_TRUE(waitUntil([&] { return !platform::processIsRunning(*record.process); }));
     nextStart.messages.clear();
 
-    EXPECT_EQ(RecoverUnfinishedInstall(nextStart).state, RecoveryState::Completed);
+    EXPECT_EQ(recoverUnfinishedInstall(nextStart).state, RecoveryState::Completed);
 
-    EXPECT_EQ(nextStart.messages, Messages{RecoveredReportCarriedMessage("rpt_quor", record.backupFolder)});
-    EXPECT_EQ(ReadFile(programDirectory.path() / "rpt_quor" / report), "customer's");
-    EXPECT_FALSE(journal.Exists());
+    EXPECT_EQ(nextStart.messages, Messages{recoveredReportCarriedMessage("rpt_quor", record.backupFolder)});
+    EXPECT_EQ(readFile(programDirectory.path() / "rpt_quor" / report), "customer's");
+    EXPECT_FALSE(journal.exists());
 }
 
 TEST_F(InstallPackageTest, ProgramDirectoryThatCannotBeLockedIsExplained)
@@ -195,13 +195,13 @@ TEST_F(InstallPackageTest, ProgramDirectoryThatCannotBeLockedIsExplained)
     // Something that is no file stands where the lock file belongs.
     fs::create_directories(programDirectory.path() / std::string(kLockFileName) / "inside");
 
-    const ProgramDirectoryClaim claim = ProgramDirectoryClaim::Take(host);
+    const ProgramDirectoryClaim claim = ProgramDirectoryClaim::take(host);
 
     EXPECT_FALSE(claim.held());
     EXPECT_EQ(claim.exitCode(), kProgramDirectoryUnusableExitCode);
     ASSERT_EQ(host.messages.size(), 1u);
-    EXPECT_EQ(host.messages.front().rfind(LockFailedMessage(""), 0), 0u) << host.messages.front();
-    EXPECT_GT(host.messages.front().size(), LockFailedMessage("").size()) << "the system's reason follows";
+    EXPECT_EQ(host.messages.front().rfind(lockFailedMessage(""), 0), 0u) << host.messages.front();
+    EXPECT_GT(host.messages.front().size(), lockFailedMessage("").size()) << "the system's reason follows";
 }
 
 } // namespace

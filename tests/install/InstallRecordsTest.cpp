@@ -1,17 +1,17 @@
 // What the updater keeps in the program directory for itself: the install
 // log, the installed versions, the journal of an install, and the names of
 // its temporary files.
-#include "InstallJournal.h"
-#include "InstallLog.h"
-#include "InstallMessages.h"
-#include "InstallRecovery.h"
-#include "InstallTestSupport.h"
-#include "InstalledVersions.h"
-#include "MemoryPackageSource.h"
-#include "PackageSource.h"
-#include "PackageVersion.h"
-#include "ProgramDirectoryClaim.h"
-#include "TemporaryNames.h"
+#include "install/InstallJournal.h"
+#include "install/InstallLog.h"
+#include "install/InstallMessages.h"
+#include "install/InstallRecovery.h"
+#include "install/InstalledVersions.h"
+#include "install/MemoryPackageSource.h"
+#include "install/PackageSource.h"
+#include "install/PackageVersion.h"
+#include "install/ProgramDirectoryClaim.h"
+#include "install/TemporaryNames.h"
+#include "tests/install/InstallTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -32,15 +32,15 @@ const std::string kSha = std::string(32, 'a') + std::string(32, '0');
 class DigestSource final : public PackageSource {
 public:
     explicit DigestSource(std::string bytes, std::string sha = kSha) : bytes_(std::move(bytes)), sha_(std::move(sha)) {}
-    void Deliver(PackageSink& sink) override
+    void deliver(PackageSink& sink) override
     {
-        sink.Write(std::as_bytes(std::span(bytes_.data(), bytes_.size())));
+        sink.write(std::as_bytes(std::span(bytes_.data(), bytes_.size())));
         received_ = bytes_.size();
     }
-    std::uint64_t TotalBytes() const noexcept override { return bytes_.size(); }
-    std::uint64_t ReceivedBytes() const noexcept override { return received_; }
-    void Cancel() noexcept override {}
-    std::string Sha256Hex() const override { return sha_; }
+    std::uint64_t totalBytes() const noexcept override { return bytes_.size(); }
+    std::uint64_t receivedBytes() const noexcept override { return received_; }
+    void cancel() noexcept override {}
+    std::string sha256Hex() const override { return sha_; }
 
 private:
     std::string bytes_;
@@ -50,28 +50,28 @@ private:
 
 class RefusingSource final : public PackageSource {
 public:
-    void Deliver(PackageSink&) override
+    void deliver(PackageSink&) override
     {
         throw PackageRefused("Semnatura pachetului nu este valida!", "signature check: digest differs");
     }
-    std::uint64_t TotalBytes() const noexcept override { return 0; }
-    std::uint64_t ReceivedBytes() const noexcept override { return 0; }
-    void Cancel() noexcept override {}
-    std::string Sha256Hex() const override { return {}; }
+    std::uint64_t totalBytes() const noexcept override { return 0; }
+    std::uint64_t receivedBytes() const noexcept override { return 0; }
+    void cancel() noexcept override {}
+    std::string sha256Hex() const override { return {}; }
 };
 
 class InstallRecords : public ::testing::Test {
 protected:
     TempProgramDirectory programDirectory;
     FakeInstallHost host;
-    fs::path In(const std::string& name) const { return programDirectory.path() / name; }
-    fs::path Log() const { return In(std::string(kInstallLogFileName)); }
+    fs::path in(const std::string& name) const { return programDirectory.path() / name; }
+    fs::path log() const { return in(std::string(kInstallLogFileName)); }
 
-    std::vector<Fields> LogLines() const
+    std::vector<Fields> logLines() const
     {
         std::vector<Fields> lines;
-        for (const std::string& line : ReadLines(Log()))
-            lines.push_back(ParseFlatJson(line));
+        for (const std::string& line : readLines(log()))
+            lines.push_back(parseFlatJson(line));
         return lines;
     }
 };
@@ -82,13 +82,13 @@ TEST_F(InstallRecords, LogHasALineForEachAttemptWithItsReason)
     InstallPackage({"Ledger", "2017-03-08 10:15:30.120000"}, RunMode::SelectAll, ledger, host);
     RefusingSource refused;
     InstallPackage({"Payroll", "2017-04-01 00:00:00.000000"}, RunMode::SelectAll, refused, host);
-    WriteFile(In("Treasury.exe") / "inside.txt", "a folder in the way");
+    writeFile(in("Treasury.exe") / "inside.txt", "a folder in the way");
     DigestSource treasury("MZ treasury");
     InstallPackage({"Treasury", "2017-05-01 08:00:00.000000"}, RunMode::SelectAll, treasury, host);
     DigestSource unknown("MZ");
     InstallPackage({"NewModule2027", "2017-05-01 08:00:00.000000"}, RunMode::SelectAll, unknown, host);
 
-    const std::vector<Fields> lines = LogLines();
+    const std::vector<Fields> lines = logLines();
     ASSERT_EQ(lines.size(), 3u) << "one line per attempt at a known package";
     const std::set<std::string> names{"time", "user", "host", "aplicatie", "data_ver", "bytes",
                                       "sha256", "result", "reason", "exit_code", "ms"};
@@ -100,8 +100,8 @@ TEST_F(InstallRecords, LogHasALineForEachAttemptWithItsReason)
         EXPECT_TRUE(std::regex_match(line.at("time"),
                                      std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}[+-]\d\d:\d\d)")))
             << line.at("time");
-        EXPECT_EQ(line.at("user"), platform::UserName());
-        EXPECT_EQ(line.at("host"), platform::HostName());
+        EXPECT_EQ(line.at("user"), platform::userName());
+        EXPECT_EQ(line.at("host"), platform::hostName());
         EXPECT_EQ(line.at("exit_code"), "null");
         EXPECT_TRUE(std::regex_match(line.at("ms"), std::regex(R"(\d+)")));
     }
@@ -140,9 +140,9 @@ TEST(InstallLogLine, StaysOneLineOfValidJsonWhateverTheReasonHolds)
     };
     for (const auto& [reason, expected] : reasons) {
         entry.reason = reason;
-        const std::string line = InstallLogLine(entry, "ana", "ws-01");
+        const std::string line = installLogLine(entry, "ana", "ws-01");
         EXPECT_EQ(line.find('\n'), std::string::npos);
-        const Fields fields = ParseFlatJson(line);
+        const Fields fields = parseFlatJson(line);
         EXPECT_EQ(fields.at("reason"), expected);
         EXPECT_EQ(fields.at("exit_code"), "3");
     }
@@ -154,14 +154,14 @@ TEST_F(InstallRecords, LogPastTenMegabytesIsRotatedOnce)
     std::string full;
     while (full.size() <= InstallLog::kRotationBytes)
         full += oldLine;
-    WriteFile(In(std::string(kRotatedInstallLogFileName)), "the generation before");
-    WriteFile(Log(), full);
+    writeFile(in(std::string(kRotatedInstallLogFileName)), "the generation before");
+    writeFile(log(), full);
 
-    Install("Ledger", RunMode::SelectAll, Bytes("MZ"), host);
-    Install("Insight", RunMode::SelectAll, Bytes("MZ"), host);
+    install("Ledger", RunMode::SelectAll, bytesOf("MZ"), host);
+    install("Insight", RunMode::SelectAll, bytesOf("MZ"), host);
 
-    EXPECT_EQ(ReadFile(In(std::string(kRotatedInstallLogFileName))), full);
-    const std::vector<Fields> lines = LogLines();
+    EXPECT_EQ(readFile(in(std::string(kRotatedInstallLogFileName))), full);
+    const std::vector<Fields> lines = logLines();
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0].at("aplicatie"), "Ledger");
     EXPECT_EQ(lines[1].at("aplicatie"), "Insight");
@@ -175,14 +175,14 @@ TEST_F(InstallRecords, InstalledVersionIsRecordedOnlyForAnInstalledPackage)
     InstallPackage({"Ledger", "2018-01-01 00:00:00.000000"}, RunMode::SelectAll, second, host);
     RefusingSource refused;
     InstallPackage({"Ledger", "2019-01-01 00:00:00.000000"}, RunMode::SelectAll, refused, host);
-    WriteFile(In("Payroll.exe") / "inside.txt", "a folder in the way");
-    Install("Payroll", RunMode::SelectAll, Bytes("MZ"), host);
+    writeFile(in("Payroll.exe") / "inside.txt", "a folder in the way");
+    install("Payroll", RunMode::SelectAll, bytesOf("MZ"), host);
 
-    const InstalledVersions installed = InstalledVersions::Load(programDirectory.path());
-    ASSERT_EQ(installed.All().size(), 1u);
-    EXPECT_EQ(installed.Find("Ledger")->version.time, "2018-01-01 00:00:00.000000");
-    EXPECT_EQ(installed.Find("Ledger")->sha256Hex, "");
-    EXPECT_EQ(installed.Find("Payroll"), nullptr);
+    const InstalledVersions installed = InstalledVersions::load(programDirectory.path());
+    ASSERT_EQ(installed.all().size(), 1u);
+    EXPECT_EQ(installed.find("Ledger")->version.time, "2018-01-01 00:00:00.000000");
+    EXPECT_EQ(installed.find("Ledger")->sha256Hex, "");
+    EXPECT_EQ(installed.find("Payroll"), nullptr);
 }
 
 // The box may stay open for as long as the user likes, or the process may be
@@ -196,8 +196,8 @@ TEST_F(InstallRecords, AreWrittenBeforeTheUserIsTold)
     };
     std::vector<Seen> seen;
     host.onShowMessage = [&](const std::string& text) {
-        const InstalledVersions installed = InstalledVersions::Load(programDirectory.path());
-        seen.push_back({text, ReadLines(Log()).size(), installed.Find("Ledger") != nullptr});
+        const InstalledVersions installed = InstalledVersions::load(programDirectory.path());
+        seen.push_back({text, readLines(log()).size(), installed.find("Ledger") != nullptr});
     };
 
     DigestSource installed("MZ one");
@@ -215,7 +215,7 @@ TEST_F(InstallRecords, AreWrittenBeforeTheUserIsTold)
 
 TEST_F(InstallRecords, DamagedInstalledVersionsMeanUnknownAndAreWrittenAnew)
 {
-    const fs::path file = In(std::string(kInstalledVersionsFileName));
+    const fs::path file = in(std::string(kInstalledVersionsFileName));
     const std::string good = "UpdateQUORw installed versions 1\nLedger\t2017-03-08 10:15:30.000000\t\nend\n";
     const std::pair<const char*, std::string> damaged[] = {
         {"cut short", good.substr(0, good.size() - 5)},
@@ -228,20 +228,20 @@ TEST_F(InstallRecords, DamagedInstalledVersionsMeanUnknownAndAreWrittenAnew)
         {"garbage", std::string("\0\x01\xFF", 3)},
         {"empty", ""},
     };
-    WriteFile(file, good);
-    ASSERT_NE(InstalledVersions::Load(programDirectory.path()).Find("Ledger"), nullptr);
+    writeFile(file, good);
+    ASSERT_NE(InstalledVersions::load(programDirectory.path()).find("Ledger"), nullptr);
     for (const auto& [name, content] : damaged) {
         SCOPED_TRACE(name);
-        WriteFile(file, content);
-        EXPECT_TRUE(InstalledVersions::Load(programDirectory.path()).All().empty());
+        writeFile(file, content);
+        EXPECT_TRUE(InstalledVersions::load(programDirectory.path()).all().empty());
     }
     fs::remove(file);
-    EXPECT_TRUE(InstalledVersions::Load(programDirectory.path()).All().empty());
+    EXPECT_TRUE(InstalledVersions::load(programDirectory.path()).all().empty());
 
-    WriteFile(file, "garbage");
-    Install("Insight", RunMode::SelectAll, Bytes("MZ"), host);
-    ASSERT_NE(InstalledVersions::Load(programDirectory.path()).Find("Insight"), nullptr);
-    EXPECT_EQ(programDirectory.Entries(), std::set<std::string>{"Insight.exe"}) << "no temporary file left";
+    writeFile(file, "garbage");
+    install("Insight", RunMode::SelectAll, bytesOf("MZ"), host);
+    ASSERT_NE(InstalledVersions::load(programDirectory.path()).find("Insight"), nullptr);
+    EXPECT_EQ(programDirectory.entries(), std::set<std::string>{"Insight.exe"}) << "no temporary file left";
 }
 
 TEST(CanonicalVersionTime, WritesTheFractionOutToSixDigits)
@@ -254,7 +254,7 @@ TEST(CanonicalVersionTime, WritesTheFractionOutToSixDigits)
         {"", ""},
     };
     for (const auto& [server, canonical] : cases)
-        EXPECT_EQ(CanonicalVersionTime(server), canonical) << server;
+        EXPECT_EQ(canonicalVersionTime(server), canonical) << server;
 }
 
 // --- the journal -----------------------------------------------------------------
@@ -273,20 +273,20 @@ TEST_F(InstallRecords, JournalThatCannotBeReadIsReportedAndLeftAlone)
          header + "key=rpt_quor\n" + fields + "step=run\nbackup=rpt_quor_1/../../elsewhere\naside=moved\nend\n"},
         {"a backup of another package", header + "key=rpt_quor\n" + fields + "step=run\nbackup=Ledger_1\naside=moved\nend\n"},
     };
-    MakeFiles(In("rpt_quor"), {{"Rv_Customer_Billing.rav", "customer's"}});
+    makeFiles(in("rpt_quor"), {{"Rv_Customer_Billing.rav", "customer's"}});
     for (const auto& [name, content] : journals) {
         SCOPED_TRACE(name);
         host.messages.clear();
-        const fs::path journal = In(std::string(kJournalFileName));
-        WriteFile(journal, content);
+        const fs::path journal = in(std::string(kJournalFileName));
+        writeFile(journal, content);
 
-        const RecoveryResult result = RecoverUnfinishedInstall(host);
+        const RecoveryResult result = recoverUnfinishedInstall(host);
 
         EXPECT_EQ(result.state, RecoveryState::Unreadable);
         ASSERT_EQ(host.messages.size(), 1u);
-        EXPECT_EQ(host.messages.front(), JournalUnreadableMessage(result.reason));
-        EXPECT_EQ(ReadFile(journal), content);
-        EXPECT_EQ(FilesIn(In("rpt_quor")), (Files{{"Rv_Customer_Billing.rav", "customer's"}}));
+        EXPECT_EQ(host.messages.front(), journalUnreadableMessage(result.reason));
+        EXPECT_EQ(readFile(journal), content);
+        EXPECT_EQ(filesIn(in("rpt_quor")), (Files{{"Rv_Customer_Billing.rav", "customer's"}}));
     }
 }
 
@@ -297,21 +297,21 @@ TEST_F(InstallRecords, JournalOfAnUnfinishedInstallHoldsBackTheFolderStepsOnly)
     record.step = JournalStep::Run;
     record.backupFolder = "rpt_quor_08.03.2017";
     record.aside = AsideMode::Moved;
-    InstallJournal(programDirectory.path()).Write(record);
-    const std::string journal = ReadFile(In(std::string(kJournalFileName)));
+    InstallJournal(programDirectory.path()).write(record);
+    const std::string journal = readFile(in(std::string(kJournalFileName)));
 
     for (const char* key : {"rpt_quor", "dll_quor", "rpt_pay"}) {
         SCOPED_TRACE(key);
         host.messages.clear();
-        const InstallResult result = Install(key, RunMode::SingleRow, Bytes("MZ new"), host);
+        const InstallResult result = install(key, RunMode::SingleRow, bytesOf("MZ new"), host);
         EXPECT_EQ(result.status, InstallStatus::Failed);
-        EXPECT_EQ(host.messages, Messages{UnfinishedInstallPendingMessage("rpt_quor")});
-        EXPECT_FALSE(fs::exists(In(std::string(key) + ".exe"))) << "nothing fetched or written";
+        EXPECT_EQ(host.messages, Messages{unfinishedInstallPendingMessage("rpt_quor")});
+        EXPECT_FALSE(fs::exists(in(std::string(key) + ".exe"))) << "nothing fetched or written";
     }
-    EXPECT_EQ(ReadFile(In(std::string(kJournalFileName))), journal);
+    EXPECT_EQ(readFile(in(std::string(kJournalFileName))), journal);
 
     host.messages.clear();
-    EXPECT_EQ(Install("Ledger", RunMode::SingleRow, Bytes("MZ new"), host).status, InstallStatus::Installed);
+    EXPECT_EQ(install("Ledger", RunMode::SingleRow, bytesOf("MZ new"), host).status, InstallStatus::Installed);
     EXPECT_EQ(host.messages, Messages{std::string(kCompletionMessage)});
 }
 
@@ -329,9 +329,9 @@ TEST(InstallJournal, ReadsWhatItWrote)
     record.process = platform::ProcessIdentity{4321, 98765432109876};
     record.exitCode = 4294967295u;
 
-    journal.Write(record);
-    const JournalRecord read = journal.Read();
-    journal.Clear();
+    journal.write(record);
+    const JournalRecord read = journal.read();
+    journal.clear();
 
     EXPECT_EQ(read.version.key, record.version.key);
     EXPECT_EQ(read.version.time, record.version.time);
@@ -344,16 +344,16 @@ TEST(InstallJournal, ReadsWhatItWrote)
     EXPECT_EQ(read.process->id, 4321u);
     EXPECT_EQ(read.process->startTime, 98765432109876u);
     EXPECT_EQ(read.exitCode, record.exitCode);
-    EXPECT_TRUE(programDirectory.Entries().empty());
+    EXPECT_TRUE(programDirectory.entries().empty());
 }
 
 // --- temporary files ----------------------------------------------------------------
 
 TEST(TemporaryNames, AreOnlyThoseOfOurOwnMaking)
 {
-    const std::string ours = TemporaryNamePrefix("Ledger.exe") + "00001a2b0000003c.tmp";
+    const std::string ours = temporaryNamePrefix("Ledger.exe") + "00001a2b0000003c.tmp";
     EXPECT_EQ(ours, ".Ledger.exe.~UpdateQUORw-00001a2b0000003c.tmp");
-    EXPECT_TRUE(IsTemporaryName(ours));
+    EXPECT_TRUE(isTemporaryName(ours));
     for (const char* foreign : {
              "Ledger.exe",
              ".Ledger.exe.~UpdateQUORw-00001a2b0000003.tmp",   // a digit short
@@ -365,7 +365,7 @@ TEST(TemporaryNames, AreOnlyThoseOfOurOwnMaking)
              ".Ledger.exe.00001a2b0000003c.tmp",
              ".Ledger.exe.~Other-00001a2b0000003c.tmp",
          })
-        EXPECT_FALSE(IsTemporaryName(foreign)) << foreign;
+        EXPECT_FALSE(isTemporaryName(foreign)) << foreign;
 }
 
 TEST_F(InstallRecords, StartRemovesOurStaleTemporaryFilesAndNothingElse)
@@ -374,18 +374,18 @@ TEST_F(InstallRecords, StartRemovesOurStaleTemporaryFilesAndNothingElse)
     const std::string oursToo = ".UpdateQUORw.journal.~UpdateQUORw-0000abcd00000002.tmp";
     const std::set<std::string> foreign{".Ledger.exe.~UpdateQUORw-0000abcd0000001.tmp",
                                         ".Ledger.exe.12345.tmp", "Ledger.exe", "notes.tmp"};
-    WriteFile(In(ours), "half a package");
-    WriteFile(In(oursToo), "half a journal");
+    writeFile(in(ours), "half a package");
+    writeFile(in(oursToo), "half a journal");
     for (const std::string& name : foreign)
-        WriteFile(In(name), "someone else's");
-    fs::create_directory(In(".Payroll.exe.~UpdateQUORw-0000abcd00000003.tmp")); // a folder, not a file
+        writeFile(in(name), "someone else's");
+    fs::create_directory(in(".Payroll.exe.~UpdateQUORw-0000abcd00000003.tmp")); // a folder, not a file
 
-    const ProgramDirectoryClaim claim = ProgramDirectoryClaim::Take(host);
+    const ProgramDirectoryClaim claim = ProgramDirectoryClaim::take(host);
 
     ASSERT_TRUE(claim.held());
     std::set<std::string> expected = foreign;
     expected.insert(".Payroll.exe.~UpdateQUORw-0000abcd00000003.tmp");
-    EXPECT_EQ(programDirectory.Entries(), expected);
+    EXPECT_EQ(programDirectory.entries(), expected);
     EXPECT_TRUE(claim.notes().empty());
     EXPECT_TRUE(host.messages.empty());
 }

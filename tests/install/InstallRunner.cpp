@@ -14,8 +14,8 @@
 //       claims it, then installs KEY from PACKAGE_FILE (single-row run);
 //       STOP_AT is "none", "delivery" (half the bytes written) or the name
 //       of an InstallStep ("FolderSetAside", "ReportCopyWritten", ...)
-#include "InstallPackage.h"
-#include "ProgramDirectoryClaim.h"
+#include "install/InstallPackage.h"
+#include "install/ProgramDirectoryClaim.h"
 
 #include <atomic>
 #include <chrono>
@@ -34,7 +34,7 @@ namespace fs = std::filesystem;
 
 constexpr std::string_view kTestVersionTime = "2017-03-08 10:15:30.000000";
 
-std::string_view StepName(InstallStep step)
+std::string_view stepName(InstallStep step)
 {
     switch (step) {
     case InstallStep::PackageFileWritten: return "PackageFileWritten";
@@ -48,13 +48,13 @@ std::string_view StepName(InstallStep step)
     return "?";
 }
 
-void Touch(const fs::path& file)
+void touch(const fs::path& file)
 {
     std::ofstream(file, std::ios::binary) << "x";
 }
 
 // Waits to be killed; a test that never kills it must not leave it behind.
-[[noreturn]] void WaitForTheKill()
+[[noreturn]] void waitForTheKill()
 {
     std::this_thread::sleep_for(std::chrono::seconds(120));
     std::_Exit(99);
@@ -68,18 +68,18 @@ public:
     {
         std::ofstream(signals_ / "messages.txt", std::ios::binary | std::ios::app) << utf8Text << '\n';
     }
-    void ProcessEvents() override {}
+    void ProcessMessages() override {}
     bool Terminated() const override { return false; }
-    void StepDone(InstallStep step) override
+    void stepDone(InstallStep step) override
     {
-        if (StepName(step) == stopAt_)
-            Stop();
+        if (stepName(step) == stopAt_)
+            stop();
     }
 
-    [[noreturn]] void Stop()
+    [[noreturn]] void stop()
     {
-        Touch(signals_ / "stopped");
-        WaitForTheKill();
+        touch(signals_ / "stopped");
+        waitForTheKill();
     }
 
     const fs::path& signals() const { return signals_; }
@@ -97,20 +97,20 @@ public:
     {
     }
 
-    void Deliver(PackageSink& sink) override
+    void deliver(PackageSink& sink) override
     {
         constexpr std::size_t slice = 64 * 1024;
         for (std::size_t done = 0; done < bytes_.size(); done += slice) {
             if (stopHalfWay_ && done >= bytes_.size() / 2)
-                host_.Stop();
-            sink.Write(std::span(bytes_).subspan(done, std::min(slice, bytes_.size() - done)));
+                host_.stop();
+            sink.write(std::span(bytes_).subspan(done, std::min(slice, bytes_.size() - done)));
             received_ = std::min(done + slice, bytes_.size());
         }
     }
-    std::uint64_t TotalBytes() const noexcept override { return bytes_.size(); }
-    std::uint64_t ReceivedBytes() const noexcept override { return received_; }
-    void Cancel() noexcept override {}
-    std::string Sha256Hex() const override { return std::string(64, 'a'); }
+    std::uint64_t totalBytes() const noexcept override { return bytes_.size(); }
+    std::uint64_t receivedBytes() const noexcept override { return received_; }
+    void cancel() noexcept override {}
+    std::string sha256Hex() const override { return std::string(64, 'a'); }
 
 private:
     std::vector<std::byte> bytes_;
@@ -119,7 +119,7 @@ private:
     std::atomic<std::uint64_t> received_{0};
 };
 
-std::vector<std::byte> ReadBytes(const fs::path& file)
+std::vector<std::byte> readBytes(const fs::path& file)
 {
     std::ifstream in(file, std::ios::binary);
     const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -139,17 +139,17 @@ int main(int argc, char** argv)
     const std::string& command = args[1];
     RunnerHost host(args[0], command == "install" && args.size() == 5 ? args[4] : "none");
 
-    const ProgramDirectoryClaim claim = ProgramDirectoryClaim::Take(host);
+    const ProgramDirectoryClaim claim = ProgramDirectoryClaim::take(host);
     if (!claim.held())
         return claim.exitCode();
     if (command == "start")
         return 0;
     if (command == "hold") {
-        Touch(host.signals() / "holding");
-        WaitForTheKill();
+        touch(host.signals() / "holding");
+        waitForTheKill();
     }
     if (command == "install" && args.size() == 5) {
-        SlicedSource source(ReadBytes(args[3]), host, args[4] == "delivery");
+        SlicedSource source(readBytes(args[3]), host, args[4] == "delivery");
         InstallPackage({args[2], std::string(kTestVersionTime)}, RunMode::SingleRow, source, host);
         return 0;
     }

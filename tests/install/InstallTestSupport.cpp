@@ -1,9 +1,9 @@
-#include "InstallTestSupport.h"
+#include "tests/install/InstallTestSupport.h"
 
-#include "InstallLog.h"
-#include "InstalledVersions.h"
-#include "MemoryPackageSource.h"
-#include "ProgramDirectoryClaim.h"
+#include "install/InstallLog.h"
+#include "install/InstalledVersions.h"
+#include "install/MemoryPackageSource.h"
+#include "install/ProgramDirectoryClaim.h"
 
 #include <fstream>
 #include <iterator>
@@ -29,32 +29,32 @@ void FakeInstallHost::ShowMessage(const std::string& utf8Text)
         onShowMessage(utf8Text);
 }
 
-void FakeInstallHost::ProcessEvents()
+void FakeInstallHost::ProcessMessages()
 {
-    ++processEventsCalls;
-    if (onProcessEvents)
-        onProcessEvents();
+    ++processMessagesCalls;
+    if (onProcessMessages)
+        onProcessMessages();
 }
 
-void FakeInstallHost::Progress(std::uint64_t received, std::uint64_t total)
+void FakeInstallHost::progress(std::uint64_t received, std::uint64_t total)
 {
     if (onProgress)
         onProgress(received, total);
 }
 
-void FakeInstallHost::StepDone(InstallStep step)
+void FakeInstallHost::stepDone(InstallStep step)
 {
     steps.push_back(step);
 }
 
 bool FakeInstallHost::Terminated() const
 {
-    return terminateAfterEvents && processEventsCalls >= *terminateAfterEvents;
+    return terminateAfterEvents && processMessagesCalls >= *terminateAfterEvents;
 }
 
 namespace {
 
-fs::path MakeFreshFolder()
+fs::path makeFreshFolder()
 {
     std::random_device random;
     for (int attempt = 0;; ++attempt) {
@@ -66,7 +66,7 @@ fs::path MakeFreshFolder()
     }
 }
 
-void RemoveFolder(const fs::path& path)
+void removeFolder(const fs::path& path)
 {
     std::error_code error;
     // Tests make files and folders read-only; the cleanup must still get through.
@@ -81,14 +81,14 @@ void RemoveFolder(const fs::path& path)
 
 } // namespace
 
-TempFolder::TempFolder() : path_(MakeFreshFolder()) {}
+TempFolder::TempFolder() : path_(makeFreshFolder()) {}
 
 TempFolder::~TempFolder()
 {
-    RemoveFolder(path_);
+    removeFolder(path_);
 }
 
-TempProgramDirectory::TempProgramDirectory() : previous_(fs::current_path()), path_(MakeFreshFolder())
+TempProgramDirectory::TempProgramDirectory() : previous_(fs::current_path()), path_(makeFreshFolder())
 {
     fs::current_path(path_);
 }
@@ -97,10 +97,10 @@ TempProgramDirectory::~TempProgramDirectory()
 {
     std::error_code error;
     fs::current_path(previous_, error);
-    RemoveFolder(path_);
+    removeFolder(path_);
 }
 
-std::set<std::string> TempProgramDirectory::Entries() const
+std::set<std::string> TempProgramDirectory::entries() const
 {
     std::set<std::string> names;
     const std::set<std::string> bookkeeping{
@@ -112,7 +112,7 @@ std::set<std::string> TempProgramDirectory::Entries() const
     return names;
 }
 
-std::vector<std::byte> Bytes(std::string_view text)
+std::vector<std::byte> bytesOf(std::string_view text)
 {
     std::vector<std::byte> bytes(text.size());
     for (std::size_t i = 0; i < text.size(); ++i)
@@ -120,14 +120,14 @@ std::vector<std::byte> Bytes(std::string_view text)
     return bytes;
 }
 
-InstallResult Install(std::string_view key, RunMode mode, std::span<const std::byte> package,
+InstallResult install(std::string_view key, RunMode mode, std::span<const std::byte> package,
                       InstallHost& host)
 {
     MemoryPackageSource source(package);
     return InstallPackage({std::string(key), std::string(kTestVersionTime)}, mode, source, host);
 }
 
-std::string ReadFile(const fs::path& file)
+std::string readFile(const fs::path& file)
 {
     std::ifstream in(file, std::ios::binary);
     if (!in)
@@ -135,7 +135,7 @@ std::string ReadFile(const fs::path& file)
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-void WriteFile(const fs::path& file, std::string_view text)
+void writeFile(const fs::path& file, std::string_view text)
 {
     if (file.has_parent_path())
         fs::create_directories(file.parent_path());
@@ -145,7 +145,7 @@ void WriteFile(const fs::path& file, std::string_view text)
         throw std::runtime_error("cannot write " + file.string());
 }
 
-fs::path HelperProgram(std::string_view name)
+fs::path helperProgram(std::string_view name)
 {
 #ifdef _WIN32
     std::wstring self(32768, L'\0');
@@ -156,7 +156,7 @@ fs::path HelperProgram(std::string_view name)
 #endif
 }
 
-bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit)
+bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit)
 {
     const auto deadline = std::chrono::steady_clock::now() + limit;
     while (!condition()) {
@@ -167,7 +167,7 @@ bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds
     return true;
 }
 
-std::map<std::string, std::string> ParseFlatJson(std::string_view text)
+std::map<std::string, std::string> parseFlatJson(std::string_view text)
 {
     std::size_t at = 0;
     const auto fail = [&](const std::string& what) {
@@ -252,13 +252,24 @@ std::map<std::string, std::string> ParseFlatJson(std::string_view text)
     return object;
 }
 
-std::string StandInPackage(const fs::path& programDirectory, const std::string& steps)
+bool isStandInRecord(const std::string& name)
 {
 #ifdef _WIN32
-    WriteFile(programDirectory / "test-package.txt", steps);
-    return ReadFile(HelperProgram("TestPackage"));
+    return name == "test-package.txt" || name == "test-package-ran.txt" || name.ends_with(".steps");
+#else
+    (void)name;
+    return false;
+#endif
+}
+
+std::string standInPackage(const fs::path& programDirectory, const std::string& steps, std::string_view key)
+{
+#ifdef _WIN32
+    writeFile(programDirectory / (key.empty() ? std::string("test-package.txt") : std::string(key) + ".steps"), steps);
+    return readFile(helperProgram("TestPackage"));
 #else
     (void)programDirectory;
+    (void)key;
     const auto quoted = [](const std::string& word) { return "'" + word + "'"; };
     std::string script = "#!/bin/sh\n";
     std::istringstream lines(steps);
@@ -276,6 +287,8 @@ std::string StandInPackage(const fs::path& programDirectory, const std::string& 
             script += "i=0; while [ ! -e " + quoted(word) + " ] && [ $i -lt 3000 ]; do sleep 0.02; i=$((i+1)); done\n";
         } else if (verb == "sleep") {
             script += "sleep " + std::to_string(std::stod(word) / 1000) + "\n";
+        } else if (verb == "record") {
+            script += "printf '%s\\n%s\\n' \"$(pwd)\" \"$#\" > " + quoted(word) + "\n";
         } else if (verb == "exit") {
             script += "exit " + word + "\n";
         }
@@ -284,7 +297,7 @@ std::string StandInPackage(const fs::path& programDirectory, const std::string& 
 #endif
 }
 
-std::vector<std::string> ReadLines(const fs::path& file)
+std::vector<std::string> readLines(const fs::path& file)
 {
     std::vector<std::string> lines;
     std::ifstream in(file, std::ios::binary);
@@ -293,19 +306,19 @@ std::vector<std::string> ReadLines(const fs::path& file)
     return lines;
 }
 
-void MakeFiles(const fs::path& folder, const Files& files)
+void makeFiles(const fs::path& folder, const Files& files)
 {
     fs::create_directories(folder);
     for (const auto& [name, content] : files)
-        WriteFile(folder / name, content);
+        writeFile(folder / name, content);
 }
 
-Files FilesIn(const fs::path& folder)
+Files filesIn(const fs::path& folder)
 {
     Files files;
     for (const auto& entry : fs::recursive_directory_iterator(folder))
         if (entry.is_regular_file())
-            files[fs::relative(entry.path(), folder).generic_string()] = ReadFile(entry.path());
+            files[fs::relative(entry.path(), folder).generic_string()] = readFile(entry.path());
     return files;
 }
 

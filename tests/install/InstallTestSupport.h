@@ -1,7 +1,7 @@
 #pragma once
 
-#include "InstallHost.h"
-#include "InstallPackage.h"
+#include "install/InstallHost.h"
+#include "install/InstallPackage.h"
 
 #include <chrono>
 #include <cstddef>
@@ -22,22 +22,22 @@ namespace fs = std::filesystem;
 class FakeInstallHost : public InstallHost {
 public:
     void ShowMessage(const std::string& utf8Text) override;
-    void ProcessEvents() override;
+    void ProcessMessages() override;
     bool Terminated() const override;
 
     std::vector<std::string> messages;
-    int processEventsCalls = 0;
-    // Terminated() turns true once ProcessEvents() has run this often.
+    int processMessagesCalls = 0;
+    // Terminated() turns true once ProcessMessages() has run this often.
     std::optional<int> terminateAfterEvents;
-    void* OwnerWindow() const override { return ownerWindow; }
-    void Progress(std::uint64_t received, std::uint64_t total) override;
-    void StepDone(InstallStep step) override;
+    void* ownerWindow() const override { return owner; }
+    void progress(std::uint64_t received, std::uint64_t total) override;
+    void stepDone(InstallStep step) override;
 
-    std::function<void()> onProcessEvents;
+    std::function<void()> onProcessMessages;
     std::function<void(const std::string&)> onShowMessage;
     std::function<void(std::uint64_t, std::uint64_t)> onProgress;
     std::vector<InstallStep> steps;
-    void* ownerWindow = nullptr;
+    void* owner = nullptr; // what ownerWindow() gives
 };
 
 // A fresh folder of its own, removed with everything in it when it goes.
@@ -65,52 +65,59 @@ public:
     // The names directly inside the directory, less the updater's own
     // bookkeeping (install log, installed versions, lock), which the tests of
     // those read themselves. The journal and temporary files are listed.
-    std::set<std::string> Entries() const;
+    std::set<std::string> entries() const;
 
 private:
     fs::path previous_;
     fs::path path_;
 };
 
-std::vector<std::byte> Bytes(std::string_view text);
+std::vector<std::byte> bytesOf(std::string_view text);
 
 // The timestamp every test version has unless it says otherwise.
 inline constexpr std::string_view kTestVersionTime = "2017-03-08 10:15:30.000000";
 
 // Installs `package`, already in memory, as the version of `key` at
 // kTestVersionTime.
-InstallResult Install(std::string_view key, RunMode mode, std::span<const std::byte> package,
+InstallResult install(std::string_view key, RunMode mode, std::span<const std::byte> package,
                       InstallHost& host);
-std::string ReadFile(const fs::path& file);
-void WriteFile(const fs::path& file, std::string_view text);
+std::string readFile(const fs::path& file);
+void writeFile(const fs::path& file, std::string_view text);
 
 // A program built for the tests, found beside the running test executable
 // ("InstallRunner" is "InstallRunner.exe" on Windows).
-fs::path HelperProgram(std::string_view name);
+fs::path helperProgram(std::string_view name);
 
 // Waits until `condition` holds, up to `limit`; false when it never did.
-bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit = std::chrono::seconds(20));
+bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit = std::chrono::seconds(20));
 
 // A flat JSON object of strings, numbers, true, false and null, each value as
 // text (strings unescaped, null as "null"). Throws std::runtime_error for
 // anything else, so a malformed line fails the test that reads it.
-std::map<std::string, std::string> ParseFlatJson(std::string_view text);
+std::map<std::string, std::string> parseFlatJson(std::string_view text);
 
 // The lines of a file, without their line breaks; none when it is missing.
-std::vector<std::string> ReadLines(const fs::path& file);
+std::vector<std::string> readLines(const fs::path& file);
 
 // A stand-in for a self-extracting package. Started in the program directory
 // it does `steps`, one a line (paths relative to the program directory or
-// absolute, written with '/'):
-//   write <path> <text>   waitfor <path>   sleep <milliseconds>   exit <code>
+// absolute, written with '/'; a text without quotes):
+//   write <path> <text>   waitfor <path>   sleep <milliseconds>
+//   record <path>         the working directory and the number of arguments
+//   exit <code>
 // Gives the bytes to install: a shell script on POSIX; on Windows the
-// stand-in program, which reads the steps from test-package.txt, written
-// into `programDirectory` here.
-std::string StandInPackage(const fs::path& programDirectory, const std::string& steps);
+// stand-in program, which reads the steps from a file written into
+// `programDirectory` here: <key>.steps for the package of `key`, so packages
+// of several keys can do different things, or else test-package.txt.
+std::string standInPackage(const fs::path& programDirectory, const std::string& steps, std::string_view key = {});
+
+// Names the Windows stand-in leaves in the program directory of its own
+// accord (its steps, its record of how it was started); none on POSIX.
+bool isStandInRecord(const std::string& name);
 
 // A folder's files by path relative to it, with their contents.
 using Files = std::map<std::string, std::string>;
-void MakeFiles(const fs::path& folder, const Files& files);
-Files FilesIn(const fs::path& folder);
+void makeFiles(const fs::path& folder, const Files& files);
+Files filesIn(const fs::path& folder);
 
 } // namespace quorw::install::test

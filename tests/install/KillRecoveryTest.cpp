@@ -2,15 +2,15 @@
 // install kind, then started again: the start-up completes what the journal
 // says, so no module is half-written, the customer's report file is in the
 // package folder, and nothing of ours is left behind.
-#include "ChildProcess.h"
-#include "FolderSteps.h"
-#include "InstallJournal.h"
-#include "InstallMessages.h"
-#include "InstallTestSupport.h"
-#include "InstalledVersions.h"
-#include "ProgramDirectoryClaim.h"
-#include "TemporaryNames.h"
-#include "platform/Platform.h"
+#include "install/FolderSteps.h"
+#include "install/InstallJournal.h"
+#include "install/InstallMessages.h"
+#include "install/InstalledVersions.h"
+#include "install/ProgramDirectoryClaim.h"
+#include "install/TemporaryNames.h"
+#include "install/platform/Platform.h"
+#include "tests/install/ChildProcess.h"
+#include "tests/install/InstallTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -48,92 +48,92 @@ void PrintTo(const KillCase& c, std::ostream* out)
     *out << c.name;
 }
 
-std::string MovedBack(std::string_view key, std::string_view)
+std::string movedBack(std::string_view key, std::string_view)
 {
-    return RecoveredFolderMovedBackMessage(key);
+    return recoveredFolderMovedBackMessage(key);
 }
-std::string Carried(std::string_view key, std::string_view backup)
+std::string carried(std::string_view key, std::string_view backup)
 {
-    return RecoveredReportCarriedMessage(key, backup);
+    return recoveredReportCarriedMessage(key, backup);
 }
-std::string Completed(std::string_view key, std::string_view)
+std::string completed(std::string_view key, std::string_view)
 {
-    return RecoveredInstallCompletedMessage(key, true);
+    return recoveredInstallCompletedMessage(key, true);
 }
-std::string Removed(std::string_view key, std::string_view)
+std::string removed(std::string_view key, std::string_view)
 {
-    return RecoveredFolderRemovedMessage(key);
+    return recoveredFolderRemovedMessage(key);
 }
-std::string NothingToMove(std::string_view key, std::string_view)
+std::string nothingToMove(std::string_view key, std::string_view)
 {
-    return RecoveredNothingToMoveMessage(key);
+    return recoveredNothingToMoveMessage(key);
 }
 
 class KillAndRestart : public ::testing::TestWithParam<KillCase> {
 protected:
     TempProgramDirectory programDirectory;
     TempFolder signals;
-    const fs::path runner = HelperProgram("InstallRunner");
+    const fs::path runner = helperProgram("InstallRunner");
 
-    fs::path In(const std::string& name) const { return programDirectory.path() / name; }
-    fs::path Signal(const std::string& name) const { return signals.path() / name; }
+    fs::path in(const std::string& name) const { return programDirectory.path() / name; }
+    fs::path signal(const std::string& name) const { return signals.path() / name; }
 
-    std::string Package(const std::string& key, bool makesFolder) const
+    std::string packageFor(const std::string& key, bool makesFolder) const
     {
-        std::string steps = "write " + Signal("package-started").generic_string() + " x\n"
-                          + "waitfor " + Signal("package-go").generic_string() + "\n";
+        std::string steps = "write " + signal("package-started").generic_string() + " x\n"
+                          + "waitfor " + signal("package-go").generic_string() + "\n";
         if (makesFolder)
             steps += "write " + key + "/" + kReport + " package billing\n"
                    + "write " + key + "/Rv_New.rav new\n";
-        steps += "write " + Signal("package-ended").generic_string() + " x\n";
-        std::string package = StandInPackage(programDirectory.path(), steps);
+        steps += "write " + signal("package-ended").generic_string() + " x\n";
+        std::string package = standInPackage(programDirectory.path(), steps);
         // Big enough that half of it is a write in the middle.
         package += "\n#" + std::string(256 * 1024, 'p') + "\n";
         return package;
     }
 
     // Starts the runner again as the updater starts; the messages it showed.
-    Messages Restart()
+    Messages restart()
     {
-        fs::remove(Signal("messages.txt"));
-        EXPECT_EQ(RunToEnd(runner, {signals.path().string(), "start"}), 0);
-        return ReadLines(Signal("messages.txt"));
+        fs::remove(signal("messages.txt"));
+        EXPECT_EQ(runToEnd(runner, {signals.path().string(), "start"}), 0);
+        return readLines(signal("messages.txt"));
     }
 
-    std::optional<platform::ProcessIdentity> RecordedPackage() const
+    std::optional<platform::ProcessIdentity> recordedPackage() const
     {
         try {
-            return InstallJournal(programDirectory.path()).Read().process;
+            return InstallJournal(programDirectory.path()).read().process;
         } catch (const JournalUnreadable&) {
             return std::nullopt;
         }
     }
 
     // Lets the package go on to its end and waits until its process is gone.
-    void LetThePackageEnd()
+    void letThePackageEnd()
     {
-        const auto package = RecordedPackage();
-        WriteFile(Signal("package-go"), "x");
-        ASSERT_TRUE(WaitUntil([&] { return fs::exists(Signal("package-ended")); }));
+        const auto package = recordedPackage();
+        writeFile(signal("package-go"), "x");
+        ASSERT_TRUE(waitUntil([&] { return fs::exists(signal("package-ended")); }));
         if (package) {
-            ASSERT_TRUE(WaitUntil([&] { return !platform::ProcessIsRunning(*package); }));
+            ASSERT_TRUE(waitUntil([&] { return !platform::processIsRunning(*package); }));
         }
     }
 
-    std::vector<std::string> TemporaryFilesIn(const fs::path& folder) const
+    std::vector<std::string> temporaryFilesIn(const fs::path& folder) const
     {
         std::vector<std::string> found;
         if (fs::is_directory(folder))
             for (const auto& entry : fs::directory_iterator(folder))
-                if (IsTemporaryName(entry.path().filename().string()))
+                if (isTemporaryName(entry.path().filename().string()))
                     found.push_back(entry.path().filename().string());
         return found;
     }
 
-    std::vector<std::string> BackupFolders(const std::string& key) const
+    std::vector<std::string> backupFolders(const std::string& key) const
     {
         std::vector<std::string> found;
-        for (const std::string& name : programDirectory.Entries())
+        for (const std::string& name : programDirectory.entries())
             if (name.rfind(key + "_", 0) == 0)
                 found.push_back(name);
         return found;
@@ -145,48 +145,48 @@ TEST_P(KillAndRestart, LeavesAWholeModuleTheReportAndNothingOfOurs)
     const KillCase& c = GetParam();
     const std::string key = c.key;
     const std::string oldModule = "MZ old " + key;
-    WriteFile(In(key + ".exe"), oldModule);
+    writeFile(in(key + ".exe"), oldModule);
     if (c.oldFolder)
-        MakeFiles(In(key), {{kReport, kCustomersReport}, {"Rv_Old.rav", "old"}});
+        makeFiles(in(key), {{kReport, kCustomersReport}, {"Rv_Old.rav", "old"}});
     const bool plain = key == "Ledger";
-    const std::string package = plain ? std::string(1 << 20, 'L') : Package(key, c.packageMakesFolder);
-    WriteFile(Signal("package.bin"), package);
+    const std::string package = plain ? std::string(1 << 20, 'L') : packageFor(key, c.packageMakesFolder);
+    writeFile(signal("package.bin"), package);
     const bool killDuringRun = std::string(c.killAt) == "package";
     if (!killDuringRun)
-        WriteFile(Signal("package-go"), "x");
+        writeFile(signal("package-go"), "x");
 
     {
-        ChildProcess updater(runner, {signals.path().string(), "install", key, Signal("package.bin").string(),
+        ChildProcess updater(runner, {signals.path().string(), "install", key, signal("package.bin").string(),
                                       killDuringRun ? "none" : c.killAt});
         if (killDuringRun) {
             // Killed once the package runs and the journal knows its process.
-            ASSERT_TRUE(WaitUntil([&] { return fs::exists(Signal("package-started")) && RecordedPackage(); }));
+            ASSERT_TRUE(waitUntil([&] { return fs::exists(signal("package-started")) && recordedPackage(); }));
         } else {
-            ASSERT_TRUE(WaitUntil([&] { return fs::exists(Signal("stopped")); })) << "never reached " << c.killAt;
+            ASSERT_TRUE(waitUntil([&] { return fs::exists(signal("stopped")); })) << "never reached " << c.killAt;
         }
-        updater.Kill();
+        updater.kill();
     }
     if (killDuringRun)
-        LetThePackageEnd();
+        letThePackageEnd();
 
-    const Messages messages = Restart();
+    const Messages messages = restart();
 
-    const std::vector<std::string> backups = BackupFolders(key);
+    const std::vector<std::string> backups = backupFolders(key);
     const std::string backup = backups.empty() ? "" : backups.front();
     EXPECT_EQ(messages, c.message ? Messages{c.message(key, backup)} : Messages{});
-    EXPECT_EQ(ReadFile(In(key + ".exe")), c.moduleIsNew ? package : oldModule);
-    EXPECT_FALSE(fs::exists(In(std::string(kJournalFileName))));
-    EXPECT_EQ(TemporaryFilesIn(programDirectory.path()), std::vector<std::string>{});
-    EXPECT_EQ(TemporaryFilesIn(In(key)), std::vector<std::string>{});
+    EXPECT_EQ(readFile(in(key + ".exe")), c.moduleIsNew ? package : oldModule);
+    EXPECT_FALSE(fs::exists(in(std::string(kJournalFileName))));
+    EXPECT_EQ(temporaryFilesIn(programDirectory.path()), std::vector<std::string>{});
+    EXPECT_EQ(temporaryFilesIn(in(key)), std::vector<std::string>{});
     if (key == "rpt_quor" && c.oldFolder) {
-        EXPECT_EQ(ReadFile(In(key) / kReport), kCustomersReport);
+        EXPECT_EQ(readFile(in(key) / kReport), kCustomersReport);
     }
     EXPECT_EQ(backups.size(), c.backupKept ? 1u : 0u);
     if (c.backupKept && !backups.empty()) {
-        EXPECT_EQ(ReadFile(In(backup) / kReport), kCustomersReport);
+        EXPECT_EQ(readFile(in(backup) / kReport), kCustomersReport);
     }
     // A start with nothing left to do says nothing.
-    EXPECT_EQ(Restart(), Messages{});
+    EXPECT_EQ(restart(), Messages{});
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -194,15 +194,15 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         KillCase{"PlainWrite", "Ledger", "delivery", false, false, false, false, nullptr},
         KillCase{"SelfExtractingWrite", "dll_quor", "delivery", false, false, false, false, nullptr},
-        KillCase{"SelfExtractingRun", "dll_quor", "package", false, false, true, false, NothingToMove},
-        KillCase{"FolderRemoved", "rpt_pay", "FolderRemoved", true, false, true, false, Removed},
-        KillCase{"FolderRemovalRun", "pay_fil", "package", true, true, true, false, NothingToMove},
+        KillCase{"SelfExtractingRun", "dll_quor", "package", false, false, true, false, nothingToMove},
+        KillCase{"FolderRemoved", "rpt_pay", "FolderRemoved", true, false, true, false, removed},
+        KillCase{"FolderRemovalRun", "pay_fil", "package", true, true, true, false, nothingToMove},
         KillCase{"ReportWrite", "rpt_quor", "delivery", true, false, false, false, nullptr},
-        KillCase{"ReportSetAside", "rpt_quor", "FolderSetAside", true, false, true, false, MovedBack},
-        KillCase{"ReportRunPackageMadeFolder", "rpt_quor", "package", true, true, true, true, Carried},
-        KillCase{"ReportRunPackageMadeNoFolder", "rpt_quor", "package", true, false, true, false, MovedBack},
-        KillCase{"ReportFirstInstallRun", "rpt_quor", "package", false, true, true, false, NothingToMove},
-        KillCase{"ReportCopyBack", "rpt_quor", "ReportCopyWritten", true, true, true, false, Completed}),
+        KillCase{"ReportSetAside", "rpt_quor", "FolderSetAside", true, false, true, false, movedBack},
+        KillCase{"ReportRunPackageMadeFolder", "rpt_quor", "package", true, true, true, true, carried},
+        KillCase{"ReportRunPackageMadeNoFolder", "rpt_quor", "package", true, false, true, false, movedBack},
+        KillCase{"ReportFirstInstallRun", "rpt_quor", "package", false, true, true, false, nothingToMove},
+        KillCase{"ReportCopyBack", "rpt_quor", "ReportCopyWritten", true, true, true, false, completed}),
     [](const auto& info) { return std::string(info.param.name); });
 
 class Restarts : public KillAndRestart {};
@@ -211,47 +211,47 @@ class Restarts : public KillAndRestart {};
 // runs, and the start after its end completes the install.
 TEST_F(Restarts, WaitForAPackageThatStillRuns)
 {
-    MakeFiles(In("rpt_quor"), {{kReport, kCustomersReport}});
-    WriteFile(Signal("package.bin"), Package("rpt_quor", true));
+    makeFiles(in("rpt_quor"), {{kReport, kCustomersReport}});
+    writeFile(signal("package.bin"), packageFor("rpt_quor", true));
     {
         ChildProcess updater(runner, {signals.path().string(), "install", "rpt_quor",
-                                      Signal("package.bin").string(), "none"});
-        ASSERT_TRUE(WaitUntil([&] { return fs::exists(Signal("package-started")) && RecordedPackage(); }));
-        updater.Kill();
+                                      signal("package.bin").string(), "none"});
+        ASSERT_TRUE(waitUntil([&] { return fs::exists(signal("package-started")) && recordedPackage(); }));
+        updater.kill();
     }
 
-    EXPECT_EQ(Restart(), Messages{RecoveryDeferredMessage("rpt_quor")});
-    EXPECT_TRUE(fs::exists(In(std::string(kJournalFileName))));
-    ASSERT_EQ(BackupFolders("rpt_quor").size(), 1u);
-    const std::string backup = BackupFolders("rpt_quor").front();
-    EXPECT_EQ(ReadFile(In(backup) / kReport), kCustomersReport);
+    EXPECT_EQ(restart(), Messages{recoveryDeferredMessage("rpt_quor")});
+    EXPECT_TRUE(fs::exists(in(std::string(kJournalFileName))));
+    ASSERT_EQ(backupFolders("rpt_quor").size(), 1u);
+    const std::string backup = backupFolders("rpt_quor").front();
+    EXPECT_EQ(readFile(in(backup) / kReport), kCustomersReport);
 
-    LetThePackageEnd();
-    EXPECT_EQ(Restart(), Messages{RecoveredReportCarriedMessage("rpt_quor", backup)});
-    EXPECT_FALSE(fs::exists(In(std::string(kJournalFileName))));
-    EXPECT_EQ(ReadFile(In("rpt_quor") / kReport), kCustomersReport);
-    EXPECT_EQ(ReadFile(In("rpt_quor") / "Rv_New.rav"), "new");
+    letThePackageEnd();
+    EXPECT_EQ(restart(), Messages{recoveredReportCarriedMessage("rpt_quor", backup)});
+    EXPECT_FALSE(fs::exists(in(std::string(kJournalFileName))));
+    EXPECT_EQ(readFile(in("rpt_quor") / kReport), kCustomersReport);
+    EXPECT_EQ(readFile(in("rpt_quor") / "Rv_New.rav"), "new");
 }
 
 // The copy-back was the last step: the install counts as done once the
 // restart has finished it.
 TEST_F(Restarts, RecordTheInstallThatTheyComplete)
 {
-    MakeFiles(In("rpt_quor"), {{kReport, kCustomersReport}});
-    WriteFile(Signal("package.bin"), Package("rpt_quor", true));
-    WriteFile(Signal("package-go"), "x");
+    makeFiles(in("rpt_quor"), {{kReport, kCustomersReport}});
+    writeFile(signal("package.bin"), packageFor("rpt_quor", true));
+    writeFile(signal("package-go"), "x");
     {
         ChildProcess updater(runner, {signals.path().string(), "install", "rpt_quor",
-                                      Signal("package.bin").string(), "ReportCopyWritten"});
-        ASSERT_TRUE(WaitUntil([&] { return fs::exists(Signal("stopped")); }));
-        updater.Kill();
+                                      signal("package.bin").string(), "ReportCopyWritten"});
+        ASSERT_TRUE(waitUntil([&] { return fs::exists(signal("stopped")); }));
+        updater.kill();
     }
-    EXPECT_EQ(InstalledVersions::Load(programDirectory.path()).Find("rpt_quor"), nullptr);
+    EXPECT_EQ(InstalledVersions::load(programDirectory.path()).find("rpt_quor"), nullptr);
 
-    Restart();
+    restart();
 
-    const InstalledVersions versions = InstalledVersions::Load(programDirectory.path());
-    const InstalledVersion* installed = versions.Find("rpt_quor");
+    const InstalledVersions versions = InstalledVersions::load(programDirectory.path());
+    const InstalledVersion* installed = versions.find("rpt_quor");
     ASSERT_NE(installed, nullptr);
     EXPECT_EQ(installed->version.time, kTestVersionTime);
 }
@@ -263,18 +263,18 @@ TEST_F(Restarts, AreRefusedWhileAnotherUpdaterHoldsTheDirectory)
     const std::string ours = ".Ledger.exe.~UpdateQUORw-0000000100000002.tmp";
     {
         ChildProcess first(runner, {signals.path().string(), "hold"});
-        ASSERT_TRUE(WaitUntil([&] { return fs::exists(Signal("holding")); }));
-        WriteFile(In(ours), "half a package");
-        const std::set<std::string> before = programDirectory.Entries();
+        ASSERT_TRUE(waitUntil([&] { return fs::exists(signal("holding")); }));
+        writeFile(in(ours), "half a package");
+        const std::set<std::string> before = programDirectory.entries();
 
-        EXPECT_EQ(RunToEnd(runner, {signals.path().string(), "start"}), kAnotherUpdaterExitCode);
+        EXPECT_EQ(runToEnd(runner, {signals.path().string(), "start"}), kAnotherUpdaterExitCode);
 
-        EXPECT_EQ(ReadLines(Signal("messages.txt")), Messages{std::string(kAlreadyRunningMessage)});
-        EXPECT_EQ(programDirectory.Entries(), before);
-        first.Kill(); // a killed updater lets the directory go
+        EXPECT_EQ(readLines(signal("messages.txt")), Messages{std::string(kAlreadyRunningMessage)});
+        EXPECT_EQ(programDirectory.entries(), before);
+        first.kill(); // a killed updater lets the directory go
     }
-    EXPECT_EQ(Restart(), Messages{});
-    EXPECT_FALSE(fs::exists(In(ours)));
+    EXPECT_EQ(restart(), Messages{});
+    EXPECT_FALSE(fs::exists(in(ours)));
 }
 
 } // namespace

@@ -1,6 +1,6 @@
-#include "InstallTestSupport.h"
-#include "PackageFileReplacement.h"
-#include "platform/Platform.h"
+#include "install/PackageFileReplacement.h"
+#include "install/platform/Platform.h"
+#include "tests/install/InstallTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +19,7 @@ class PackageFileReplacement : public ::testing::Test {
 protected:
     TempProgramDirectory programDirectory;
     FakeInstallHost host;
-    fs::path Target() const { return programDirectory.path() / "Ledger.exe"; }
+    fs::path target() const { return programDirectory.path() / "Ledger.exe"; }
 };
 
 TEST_F(PackageFileReplacement, WritesTheBytesToTheTargetWithNothingElseLeft)
@@ -37,15 +37,15 @@ TEST_F(PackageFileReplacement, WritesTheBytesToTheTargetWithNothingElseLeft)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        fs::remove(Target());
+        fs::remove(target());
         if (c.oldContent)
-            WriteFile(Target(), *c.oldContent);
+            writeFile(target(), *c.oldContent);
 
-        ReplacePackageFile("\\Ledger.exe", Bytes(c.package), host);
+        ReplacePackageFile("\\Ledger.exe", bytesOf(c.package), host);
 
-        ASSERT_TRUE(fs::is_regular_file(Target()));
-        EXPECT_EQ(ReadFile(Target()), c.package);
-        EXPECT_EQ(programDirectory.Entries(), std::set<std::string>{"Ledger.exe"});
+        ASSERT_TRUE(fs::is_regular_file(target()));
+        EXPECT_EQ(readFile(target()), c.package);
+        EXPECT_EQ(programDirectory.entries(), std::set<std::string>{"Ledger.exe"});
         EXPECT_TRUE(host.messages.empty());
     }
 }
@@ -56,34 +56,34 @@ TEST_F(PackageFileReplacement, ReadsTheProgramDirectoryAtEachCall)
     fs::create_directory(other);
     fs::current_path(other);
 
-    ReplacePackageFile("\\Ledger.exe", Bytes("MZ"), host);
+    ReplacePackageFile("\\Ledger.exe", bytesOf("MZ"), host);
 
-    EXPECT_EQ(ReadFile(other / "Ledger.exe"), "MZ");
-    EXPECT_FALSE(fs::exists(Target()));
+    EXPECT_EQ(readFile(other / "Ledger.exe"), "MZ");
+    EXPECT_FALSE(fs::exists(target()));
 }
 
 TEST_F(PackageFileReplacement, ReadOnlyTargetRaisesAndStaysAsItWas)
 {
-    WriteFile(Target(), "MZ old build");
-    fs::permissions(Target(), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    writeFile(target(), "MZ old build");
+    fs::permissions(target(), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
 
-    EXPECT_THROW(ReplacePackageFile("\\Ledger.exe", Bytes("MZ new build"), host),
+    EXPECT_THROW(ReplacePackageFile("\\Ledger.exe", bytesOf("MZ new build"), host),
                  platform::PlatformError);
 
-    EXPECT_EQ(ReadFile(Target()), "MZ old build");
-    EXPECT_EQ(programDirectory.Entries(), std::set<std::string>{"Ledger.exe"});
+    EXPECT_EQ(readFile(target()), "MZ old build");
+    EXPECT_EQ(programDirectory.entries(), std::set<std::string>{"Ledger.exe"});
 }
 
 TEST_F(PackageFileReplacement, FolderAtTheTargetPathRaisesAndIsLeftAlone)
 {
-    WriteFile(Target() / "inside.txt", "kept");
+    writeFile(target() / "inside.txt", "kept");
 
-    EXPECT_THROW(ReplacePackageFile("\\Ledger.exe", Bytes("MZ new build"), host),
+    EXPECT_THROW(ReplacePackageFile("\\Ledger.exe", bytesOf("MZ new build"), host),
                  platform::PlatformError);
 
-    EXPECT_TRUE(fs::is_directory(Target()));
-    EXPECT_EQ(ReadFile(Target() / "inside.txt"), "kept");
-    EXPECT_EQ(programDirectory.Entries(), std::set<std::string>{"Ledger.exe"});
+    EXPECT_TRUE(fs::is_directory(target()));
+    EXPECT_EQ(readFile(target() / "inside.txt"), "kept");
+    EXPECT_EQ(programDirectory.entries(), std::set<std::string>{"Ledger.exe"});
 }
 
 // A big package is written off the GUI thread; whenever the window gets to
@@ -91,21 +91,21 @@ TEST_F(PackageFileReplacement, FolderAtTheTargetPathRaisesAndIsLeftAlone)
 TEST_F(PackageFileReplacement, HandlesEventsDuringALongWriteAndNeverShowsAPartialFile)
 {
     const std::string oldContent = "MZ old build";
-    WriteFile(Target(), oldContent);
+    writeFile(target(), oldContent);
     std::vector<std::byte> package(std::size_t{128} << 20);
     for (std::size_t i = 0; i < package.size(); i += 4096)
         package[i] = static_cast<std::byte>(i >> 12);
 
     std::vector<std::uintmax_t> sizesSeen;
-    host.onProcessEvents = [&] { sizesSeen.push_back(fs::file_size(Target())); };
+    host.onProcessMessages = [&] { sizesSeen.push_back(fs::file_size(target())); };
 
     ReplacePackageFile("\\Ledger.exe", package, host);
 
-    EXPECT_GT(host.processEventsCalls, 0);
+    EXPECT_GT(host.processMessagesCalls, 0);
     for (const std::uintmax_t size : sizesSeen)
         EXPECT_TRUE(size == oldContent.size() || size == package.size()) << size;
-    EXPECT_EQ(fs::file_size(Target()), package.size());
-    const std::string written = ReadFile(Target());
+    EXPECT_EQ(fs::file_size(target()), package.size());
+    const std::string written = readFile(target());
     EXPECT_TRUE(std::equal(written.begin(), written.end(),
                            reinterpret_cast<const char*>(package.data())));
 }

@@ -1,4 +1,4 @@
-#include "PackageTable.h"
+#include "install/PackageTable.h"
 
 #include <gtest/gtest.h>
 
@@ -44,7 +44,7 @@ const ExpectedEntry kExpected[] = {
 
 TEST(PackageTable, HoldsTheTwentyThreePackagesInOrder)
 {
-    const auto table = PackageTable();
+    const auto table = packageTable();
     ASSERT_EQ(table.size(), std::size(kExpected));
     for (std::size_t i = 0; i < table.size(); ++i) {
         SCOPED_TRACE(kExpected[i].key);

@@ -1,9 +1,9 @@
 // File cases that only POSIX can stage: permissions, links, a limit on file
 // size that makes write() fail part way.
-#include "FolderSteps.h"
-#include "InstallTestSupport.h"
-#include "PackageFileReplacement.h"
-#include "platform/Platform.h"
+#include "install/FolderSteps.h"
+#include "install/PackageFileReplacement.h"
+#include "install/platform/Platform.h"
+#include "tests/install/InstallTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -23,36 +23,36 @@ class PosixFiles : public ::testing::Test {
 protected:
     TempProgramDirectory programDirectory;
     FakeInstallHost host;
-    fs::path Target() const { return programDirectory.path() / "Ledger.exe"; }
+    fs::path target() const { return programDirectory.path() / "Ledger.exe"; }
 };
 
 // As root, rename() would replace files in a read-only folder all the same.
 TEST_F(PosixFiles, ReadOnlyProgramDirectoryRaisesAndLeavesItAsItWas)
 {
-    WriteFile(Target(), "MZ old build");
+    writeFile(target(), "MZ old build");
     fs::permissions(programDirectory.path(), fs::perms::owner_read | fs::perms::owner_exec);
 
-    EXPECT_THROW(ReplacePackageFile("\\Ledger.exe", Bytes("MZ new"), host),
+    EXPECT_THROW(ReplacePackageFile("\\Ledger.exe", bytesOf("MZ new"), host),
                  platform::PlatformError);
-    EXPECT_THROW(ReplacePackageFile("\\Payroll.exe", Bytes("MZ new"), host),
+    EXPECT_THROW(ReplacePackageFile("\\Payroll.exe", bytesOf("MZ new"), host),
                  platform::PlatformError);
 
-    EXPECT_EQ(ReadFile(Target()), "MZ old build");
-    EXPECT_EQ(programDirectory.Entries(), std::set<std::string>{"Ledger.exe"});
+    EXPECT_EQ(readFile(target()), "MZ old build");
+    EXPECT_EQ(programDirectory.entries(), std::set<std::string>{"Ledger.exe"});
 }
 
 TEST_F(PosixFiles, LinkToADirectoryGivesWayToAPlainFile)
 {
     const fs::path linked = programDirectory.path() / "elsewhere";
-    WriteFile(linked / "kept.txt", "kept");
-    fs::create_directory_symlink(linked, Target());
+    writeFile(linked / "kept.txt", "kept");
+    fs::create_directory_symlink(linked, target());
 
-    ReplacePackageFile("\\Ledger.exe", Bytes("MZ new"), host);
+    ReplacePackageFile("\\Ledger.exe", bytesOf("MZ new"), host);
 
-    EXPECT_FALSE(fs::is_symlink(Target()));
-    EXPECT_TRUE(fs::is_regular_file(Target()));
-    EXPECT_EQ(ReadFile(Target()), "MZ new");
-    EXPECT_EQ(ReadFile(linked / "kept.txt"), "kept");
+    EXPECT_FALSE(fs::is_symlink(target()));
+    EXPECT_TRUE(fs::is_regular_file(target()));
+    EXPECT_EQ(readFile(target()), "MZ new");
+    EXPECT_EQ(readFile(linked / "kept.txt"), "kept");
 }
 
 // The file size limit stands in for a full disk: write() stops part way.
@@ -82,15 +82,15 @@ private:
 TEST_F(PosixFiles, WriteThatFailsPartWayLeavesTheOldFileAndNoTemporaryFile)
 {
     const std::string old = "MZ old build, the one the customer runs";
-    WriteFile(Target(), old);
+    writeFile(target(), old);
     const std::vector<std::byte> package(1 << 20, std::byte{0x5a});
     {
         const FileSizeLimit limit(64 * 1024);
         EXPECT_THROW(ReplacePackageFile("\\Ledger.exe", package, host), platform::PlatformError);
         EXPECT_THROW(ReplacePackageFile("\\Payroll.exe", package, host), platform::PlatformError);
     }
-    EXPECT_EQ(ReadFile(Target()), old);
-    EXPECT_EQ(programDirectory.Entries(), std::set<std::string>{"Ledger.exe"});
+    EXPECT_EQ(readFile(target()), old);
+    EXPECT_EQ(programDirectory.entries(), std::set<std::string>{"Ledger.exe"});
 }
 
 // No attribute of the old file is carried over: the new one is a plain file.
@@ -106,14 +106,14 @@ TEST_F(PosixFiles, NewFileGetsTheUsualPermissionsOfANewFile)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.umask);
-        WriteFile(Target(), "MZ old");
-        fs::permissions(Target(), c.oldMode);
+        writeFile(target(), "MZ old");
+        fs::permissions(target(), c.oldMode);
         const mode_t previous = ::umask(c.umask);
 
-        ReplacePackageFile("\\Ledger.exe", Bytes("MZ new"), host);
+        ReplacePackageFile("\\Ledger.exe", bytesOf("MZ new"), host);
 
         ::umask(previous);
-        EXPECT_EQ(fs::status(Target()).permissions(), c.expected);
+        EXPECT_EQ(fs::status(target()).permissions(), c.expected);
     }
 }
 
@@ -123,14 +123,14 @@ TEST_F(PosixFiles, DanglingLinkAtTheBackupNameIsSkipped)
 {
     const fs::path dangling = programDirectory.path() / "rpt_quor_08.03.2017";
     fs::create_directory_symlink(programDirectory.path() / "gone", dangling);
-    WriteFile(programDirectory.path() / "rpt_quor" / std::string(kCarriedReportFileName),
+    writeFile(programDirectory.path() / "rpt_quor" / std::string(kCarriedReportFileName),
               "customer's billing");
 
-    const ReportFolderBackup backup = SetReportFolderAside("rpt_quor", "08.03.2017");
+    const ReportFolderBackup backup = setReportFolderAside("rpt_quor", "08.03.2017");
 
     EXPECT_TRUE(backup.setAside);
     EXPECT_EQ(backup.backupFolder, programDirectory.path() / "rpt_quor_08.03.2017_2");
-    EXPECT_EQ(ReadFile(backup.backupFolder / std::string(kCarriedReportFileName)),
+    EXPECT_EQ(readFile(backup.backupFolder / std::string(kCarriedReportFileName)),
               "customer's billing");
     EXPECT_TRUE(fs::is_symlink(dangling));
 }
@@ -149,7 +149,7 @@ TEST(PosixShortDateText, FollowsTheUsersDateFormat)
     const char* previous = std::getenv("LC_ALL");
     const std::string saved = previous ? previous : "";
     ::setenv("LC_ALL", "C", 1);
-    const std::string date = platform::ShortDateText();
+    const std::string date = platform::shortDateText();
     previous ? ::setenv("LC_ALL", saved.c_str(), 1) : ::unsetenv("LC_ALL");
 
     // The C locale writes dates as mm/dd/yy, separators and all.

@@ -1,268 +1,65 @@
-// Package runs, with small shell scripts standing in for the self-extracting
-// packages.
-#include "FolderSteps.h"
-#include "InstallPackage.h"
-#include "InstallTestSupport.h"
-#include "PackageRun.h"
+// The package run on POSIX: what the shared cases (PackageRunTest.cpp) need
+// of it, and what only POSIX shows: a package the wait let go is still reaped.
+
+#include "install/PackageRun.h"
+#include "tests/install/InstallTestSupport.h"
+#include "tests/install/PackageRunPlatform.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <map>
 #include <string>
 #include <sys/resource.h>
-#include <thread>
-#include <vector>
 
-namespace quorw::install {
-namespace {
+namespace quorw::install::test {
 
-using namespace test;
-using namespace std::chrono_literals;
-using Clock = std::chrono::steady_clock;
-using Messages = std::vector<std::string>;
-
-const std::string kCompletion(kCompletionMessage);
-const std::string kStartFailed(kStartFailedMessage);
-const std::string kInUse(kInUseMessage);
-const std::string kReport(kCarriedReportFileName);
-
-std::string Script(const std::string& body)
+std::vector<std::pair<std::string, std::string>> filesThatAreNoProgram()
 {
-    return "#!/bin/sh\n" + body + "\n";
-}
-
-std::chrono::duration<double> ProcessCpuTime()
-{
-    rusage usage {};
-    getrusage(RUSAGE_SELF, &usage);
-    const auto seconds = [](const timeval& t) { return t.tv_sec + t.tv_usec / 1e6; };
-    return std::chrono::duration<double>(seconds(usage.ru_utime) + seconds(usage.ru_stime));
-}
-
-bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit = 5s)
-{
-    const auto deadline = Clock::now() + limit;
-    while (!condition()) {
-        if (Clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(10ms);
-    }
-    return true;
-}
-
-class PackageRun : public ::testing::Test {
-protected:
-    TempProgramDirectory programDirectory;
-    FakeInstallHost host;
-
-    fs::path In(const std::string& name) const { return programDirectory.path() / name; }
-    // Written as ReplacePackageFile writes it: not executable.
-    void WritePackage(const std::string& key, const std::string& content)
-    {
-        WriteFile(In(key + ".exe"), content);
-    }
-};
-
-// The end is the process ending; its exit code means nothing, 259 included
-// (which POSIX truncates to 3, so the Windows tests carry that case fully).
-TEST_F(PackageRun, EndsWhenThePackageEndsWhateverItsExitCode)
-{
-    for (const int code : {0, 1, 255, 259}) {
-        SCOPED_TRACE(code);
-        host = FakeInstallHost{};
-        WritePackage("dll_quor", Script("pwd > ran.txt; echo $# >> ran.txt; exit " + std::to_string(code)));
-
-        EXPECT_EQ(RunPackageAndWait("dll_quor", host), RunOutcome::Ended);
-
-        EXPECT_EQ(ReadFile(In("ran.txt")), programDirectory.path().string() + "\n0\n");
-        EXPECT_GE(host.processEventsCalls, 1);
-        EXPECT_TRUE(host.messages.empty());
-    }
-}
-
-// The wait blocks on the process between event passes instead of spinning.
-TEST_F(PackageRun, WaitHandlesEventsWithoutSpinningACore)
-{
-    WritePackage("dll_quor", Script("sleep 1"));
-    const auto cpuBefore = ProcessCpuTime();
-    const auto start = Clock::now();
-
-    EXPECT_EQ(RunPackageAndWait("dll_quor", host), RunOutcome::Ended);
-
-    const std::chrono::duration<double> wall = Clock::now() - start;
-    const auto cpu = ProcessCpuTime() - cpuBefore;
-    EXPECT_GE(wall, 0.9s);
-    EXPECT_LT(cpu, wall / 4);
-    EXPECT_GE(host.processEventsCalls, 10);
-    EXPECT_LE(host.processEventsCalls, 500);
-}
-
-TEST_F(PackageRun, PackageThatCannotStartShowsErrorOnce)
-{
-    const std::map<std::string, std::string> notPrograms{
+    return {
         {"text without an interpreter line", "this is no program\n"},
         {"empty file", ""},
         {"missing interpreter", "#!/no/such/interpreter\n"},
     };
-    for (const auto& [name, content] : notPrograms) {
-        SCOPED_TRACE(name);
-        host = FakeInstallHost{};
-        WritePackage("dll_quor", content);
-
-        EXPECT_EQ(RunPackageAndWait("dll_quor", host), RunOutcome::FailedToStart);
-
-        EXPECT_EQ(host.messages, Messages{kStartFailed});
-        EXPECT_EQ(host.processEventsCalls, 0);
-    }
-    host = FakeInstallHost{};
-    EXPECT_EQ(RunPackageAndWait("rpt_pay", host), RunOutcome::FailedToStart); // no file at all
-    EXPECT_EQ(host.messages, Messages{kStartFailed});
 }
 
-// Closing the window ends the wait, not the package, and the package is
-// still reaped when it ends: no zombie stays behind.
-TEST_F(PackageRun, CloseRequestEndsTheWaitWhileThePackageRunsOn)
+std::chrono::milliseconds cpuTimeOfThisProcess()
 {
-    WritePackage("dll_quor", Script("echo $$ > pid.txt; sleep 1; echo done > done.txt"));
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto milliseconds = [](const timeval& t) { return t.tv_sec * 1000 + t.tv_usec / 1000; };
+    return std::chrono::milliseconds(milliseconds(usage.ru_utime) + milliseconds(usage.ru_stime));
+}
+
+// The shell of POSIX shows no boxes of its own.
+struct ShellBoxes::Answerer {};
+ShellBoxes::ShellBoxes() = default;
+ShellBoxes::~ShellBoxes() = default;
+void ShellBoxes::expect(int /*failedStarts*/) const {}
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// Closing the window ends the wait soon, and the package, still running, is
+// reaped when it ends: no zombie stays behind.
+TEST(PosixPackageRun, PackageTheWaitLetGoIsReapedWhenItEnds)
+{
+    TempProgramDirectory programDirectory;
+    FakeInstallHost host;
+    const auto in = [&](const std::string& name) { return programDirectory.path() / name; };
+    writeFile(in("dll_quor.exe"), "#!/bin/sh\necho $$ > pid.txt; sleep 1; echo done > done.txt\n");
     host.terminateAfterEvents = 3;
-    const auto start = Clock::now();
+    const auto start = std::chrono::steady_clock::now();
 
     EXPECT_EQ(RunPackageAndWait("dll_quor", host), RunOutcome::Interrupted);
 
-    EXPECT_LT(Clock::now() - start, 700ms);
-    EXPECT_EQ(host.processEventsCalls, 3);
-    EXPECT_FALSE(fs::exists(In("done.txt")));
-    ASSERT_TRUE(WaitFor([&] { return fs::exists(In("done.txt")); }));
-    ASSERT_TRUE(WaitFor([&] { return fs::exists(In("pid.txt")) && !ReadFile(In("pid.txt")).empty(); }));
-    const std::string pid = ReadFile(In("pid.txt")).substr(0, ReadFile(In("pid.txt")).find('\n'));
-    EXPECT_TRUE(WaitFor([&] { return !fs::exists("/proc/" + pid); })) << "pid " << pid;
-}
-
-TEST_F(PackageRun, SecondRunDuringAWaitStartsNothing)
-{
-    WritePackage("dll_quor", Script("sleep 0.3"));
-    WritePackage("rpt_pay", Script("echo ran > rpt_pay-ran.txt"));
-    std::vector<RunOutcome> nested;
-    host.onProcessEvents = [&] {
-        if (nested.empty())
-            nested.push_back(RunPackageAndWait("rpt_pay", host));
-    };
-
-    EXPECT_EQ(RunPackageAndWait("dll_quor", host), RunOutcome::Ended);
-
-    EXPECT_EQ(nested, std::vector<RunOutcome>{RunOutcome::Busy});
-    EXPECT_FALSE(fs::exists(In("rpt_pay-ran.txt")));
-    EXPECT_TRUE(host.messages.empty());
-    // Once the wait is over, the next run goes ahead.
-    EXPECT_EQ(RunPackageAndWait("rpt_pay", host), RunOutcome::Ended);
-    EXPECT_TRUE(fs::exists(In("rpt_pay-ran.txt")));
-}
-
-// --- whole installs of the self-extracting packages ------------------------
-
-class SelfExtractingInstall : public PackageRun {};
-
-TEST_F(SelfExtractingInstall, CompletionMessageComesOnlyAfterThePackageEnded)
-{
-    bool packageHadEnded = false;
-    host.onShowMessage = [&](const std::string&) { packageHadEnded = fs::exists(In("done.txt")); };
-
-    Install("dll_quor", RunMode::SingleRow,
-                   Bytes(Script("sleep 0.3; echo done > done.txt")), host);
-
-    EXPECT_EQ(host.messages, Messages{kCompletion});
-    EXPECT_TRUE(packageHadEnded);
-}
-
-TEST_F(SelfExtractingInstall, PackageThatCannotStartStillEndsWithTheCompletionMessage)
-{
-    Install("dll_quor", RunMode::SingleRow, Bytes("no program"), host);
-    EXPECT_EQ(host.messages, (Messages{kStartFailed, kCompletion}));
-
-    host.messages.clear();
-    Install("dll_quor", RunMode::SelectAll, Bytes("no program"), host);
-    EXPECT_EQ(host.messages, Messages{kStartFailed});
-}
-
-TEST_F(SelfExtractingInstall, FolderIsRemovedBeforeThePackageRuns)
-{
-    for (const std::string key : {"rpt_pay", "pay_fil"}) {
-        SCOPED_TRACE(key);
-        WriteFile(In(key) / "Rv_Old.rav", "old");
-        WriteFile(In(key) / "sub" / "deeper.rav", "old");
-
-        Install(key, RunMode::SelectAll,
-                       Bytes(Script("test -e " + key + " && echo seen > " + key + "-saw-old.txt\n"
-                                    "mkdir " + key + " && echo new > " + key + "/Rv_New.rav")),
-                       host);
-
-        EXPECT_FALSE(fs::exists(In(key + "-saw-old.txt")));
-        EXPECT_EQ(programDirectory.Entries().count(key), 1u);
-        EXPECT_EQ(ReadFile(In(key) / "Rv_New.rav"), "new\n");
-        EXPECT_FALSE(fs::exists(In(key) / "Rv_Old.rav"));
-        EXPECT_TRUE(host.messages.empty());
-    }
-}
-
-TEST_F(SelfExtractingInstall, ReportFileIsCarriedOverTheRun)
-{
-    WriteFile(In("rpt_quor") / kReport, "customer's billing");
-    WriteFile(In("rpt_quor") / "Rv_Old.rav", "old");
-
-    Install("rpt_quor", RunMode::SingleRow,
-                   Bytes(Script("mkdir rpt_quor && echo package > rpt_quor/" + kReport
-                                + " && echo new > rpt_quor/Rv_New.rav")),
-                   host);
-
-    EXPECT_EQ(host.messages, Messages{kCompletion});
-    EXPECT_EQ(programDirectory.Entries(), (std::set<std::string>{"rpt_quor", "rpt_quor.exe"}));
-    EXPECT_EQ(ReadFile(In("rpt_quor") / kReport), "customer's billing");
-    EXPECT_EQ(ReadFile(In("rpt_quor") / "Rv_New.rav"), "new\n");
-    EXPECT_FALSE(fs::exists(In("rpt_quor") / "Rv_Old.rav"));
-}
-
-TEST_F(SelfExtractingInstall, ReportFolderComesBackWhenThePackageCannotStart)
-{
-    WriteFile(In("rpt_quor") / kReport, "customer's billing");
-    WriteFile(In("rpt_quor") / "Rv_Old.rav", "old");
-
-    Install("rpt_quor", RunMode::SingleRow, Bytes("no program"), host);
-
-    EXPECT_EQ(host.messages, (Messages{kStartFailed, kCompletion}));
-    EXPECT_EQ(programDirectory.Entries(), (std::set<std::string>{"rpt_quor", "rpt_quor.exe"}));
-    EXPECT_EQ(ReadFile(In("rpt_quor") / kReport), "customer's billing");
-    EXPECT_EQ(ReadFile(In("rpt_quor") / "Rv_Old.rav"), "old");
-}
-
-// A Download pressed during a package's wait must not overwrite that package
-// or move its folders; it is refused like any install that cannot go ahead.
-TEST_F(SelfExtractingInstall, InstallFromTheEventsOfAWaitIsRefused)
-{
-    WriteFile(In("rpt_quor") / kReport, "customer's billing");
-    bool nestedDone = false;
-    // Events are handled while the package file is written too; the case is
-    // the wait for the package.
-    host.onProcessEvents = [&] {
-        if (nestedDone || !PackageRunInProgress())
-            return;
-        nestedDone = true;
-        Install("rpt_quor", RunMode::SingleRow, Bytes(Script("echo nested > nested.txt")), host);
-        Install("Ledger", RunMode::SelectAll, Bytes("MZ new"), host);
-    };
-
-    Install("rpt_quor", RunMode::SingleRow,
-                   Bytes(Script("sleep 0.3; mkdir rpt_quor; echo package > rpt_quor/" + kReport)),
-                   host);
-
-    EXPECT_TRUE(nestedDone);
-    EXPECT_EQ(host.messages, (Messages{kInUse, kCompletion}));
-    EXPECT_FALSE(fs::exists(In("nested.txt")));
-    EXPECT_EQ(ReadFile(In("Ledger.exe")), "MZ new"); // plain modules are not held back
-    EXPECT_EQ(ReadFile(In("rpt_quor") / kReport), "customer's billing");
-    EXPECT_EQ(programDirectory.Entries(),
-              (std::set<std::string>{"Ledger.exe", "rpt_quor", "rpt_quor.exe"}));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 700ms);
+    EXPECT_FALSE(fs::exists(in("done.txt")));
+    ASSERT_TRUE(waitUntil([&] { return fs::exists(in("done.txt")); }));
+    ASSERT_TRUE(waitUntil([&] { return fs::exists(in("pid.txt")) && !readFile(in("pid.txt")).empty(); }));
+    const std::string pid = readFile(in("pid.txt")).substr(0, readFile(in("pid.txt")).find('\n'));
+    EXPECT_TRUE(waitUntil([&] { return !fs::exists("/proc/" + pid); })) << "pid " << pid;
 }
 
 } // namespace
-} // namespace quorw::install
+} // namespace quorw::install::test

@@ -1,11 +1,11 @@
 // A package that arrives a slice at a time: what the temporary file, the old
 // module and the host see while it comes, and when the source or the host
 // stops it.
-#include "InstallTestSupport.h"
-#include "MemoryPackageSource.h"
-#include "PackageFileReplacement.h"
-#include "TemporaryNames.h"
-#include "platform/Platform.h"
+#include "install/MemoryPackageSource.h"
+#include "install/PackageFileReplacement.h"
+#include "install/TemporaryNames.h"
+#include "install/platform/Platform.h"
+#include "tests/install/InstallTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -34,7 +34,7 @@ public:
 
     std::function<void(std::size_t slice, PackageSink& sink)> beforeSlice;
 
-    void Deliver(PackageSink& sink) override
+    void deliver(PackageSink& sink) override
     {
         ++deliveries;
         received_ = 0;
@@ -44,14 +44,14 @@ public:
                 throw DownloadCancelled();
             if (beforeSlice)
                 beforeSlice(i, sink);
-            sink.Write(std::as_bytes(std::span(slices_[i].data(), slices_[i].size())));
+            sink.write(std::as_bytes(std::span(slices_[i].data(), slices_[i].size())));
             received_ += slices_[i].size();
         }
     }
-    std::uint64_t TotalBytes() const noexcept override { return total_; }
-    std::uint64_t ReceivedBytes() const noexcept override { return received_; }
-    void Cancel() noexcept override { cancelled_ = true; }
-    std::string Sha256Hex() const override { return {}; }
+    std::uint64_t totalBytes() const noexcept override { return total_; }
+    std::uint64_t receivedBytes() const noexcept override { return received_; }
+    void cancel() noexcept override { cancelled_ = true; }
+    std::string sha256Hex() const override { return {}; }
 
     int deliveries = 0;
 
@@ -63,7 +63,7 @@ private:
     std::atomic<bool> cancelled_{false};
 };
 
-std::vector<std::string> Slices(std::size_t count, std::size_t size)
+std::vector<std::string> makeSlices(std::size_t count, std::size_t size)
 {
     std::vector<std::string> slices;
     for (std::size_t i = 0; i < count; ++i)
@@ -71,7 +71,7 @@ std::vector<std::string> Slices(std::size_t count, std::size_t size)
     return slices;
 }
 
-std::string Joined(const std::vector<std::string>& slices)
+std::string joined(const std::vector<std::string>& slices)
 {
     std::string all;
     for (const std::string& slice : slices)
@@ -83,13 +83,13 @@ class StreamedReplacement : public ::testing::Test {
 protected:
     TempProgramDirectory programDirectory;
     FakeInstallHost host;
-    fs::path Target() const { return programDirectory.path() / "Ledger.exe"; }
+    fs::path target() const { return programDirectory.path() / "Ledger.exe"; }
 
     // Bytes of our temporary file in the program directory; 0 when there is none.
-    std::uintmax_t TemporaryBytes() const
+    std::uintmax_t temporaryBytes() const
     {
         for (const auto& entry : fs::directory_iterator(programDirectory.path()))
-            if (IsTemporaryName(entry.path().filename().string()))
+            if (isTemporaryName(entry.path().filename().string()))
                 return entry.file_size();
         return 0;
     }
@@ -99,27 +99,27 @@ protected:
 // about ten times a second, ending with the whole package.
 TEST_F(StreamedReplacement, WritesEachSliceAsItComesAndReportsProgressCalmly)
 {
-    const std::vector<std::string> slices = Slices(40, 4096);
+    const std::vector<std::string> slices = makeSlices(40, 4096);
     ScriptedSource source(slices, 15ms);
     std::vector<std::uintmax_t> onDiskBeforeSlice;
-    source.beforeSlice = [&](std::size_t, PackageSink&) { onDiskBeforeSlice.push_back(TemporaryBytes()); };
+    source.beforeSlice = [&](std::size_t, PackageSink&) { onDiskBeforeSlice.push_back(temporaryBytes()); };
     std::vector<std::pair<std::uint64_t, std::uint64_t>> reports;
     host.onProgress = [&](std::uint64_t received, std::uint64_t total) { reports.emplace_back(received, total); };
-    WriteFile(Target(), "MZ old");
+    writeFile(target(), "MZ old");
 
     const auto start = std::chrono::steady_clock::now();
     ReplacePackageFile("\\Ledger.exe", source, host);
     const auto elapsed = std::chrono::steady_clock::now() - start;
 
-    EXPECT_EQ(ReadFile(Target()), Joined(slices));
-    EXPECT_EQ(programDirectory.Entries(), std::set<std::string>{"Ledger.exe"});
+    EXPECT_EQ(readFile(target()), joined(slices));
+    EXPECT_EQ(programDirectory.entries(), std::set<std::string>{"Ledger.exe"});
     for (std::size_t i = 0; i < onDiskBeforeSlice.size(); ++i)
         EXPECT_EQ(onDiskBeforeSlice[i], i * 4096) << "slice " << i;
     ASSERT_GE(reports.size(), 3u);
-    EXPECT_EQ(reports.back(), std::make_pair(source.TotalBytes(), source.TotalBytes()));
+    EXPECT_EQ(reports.back(), std::make_pair(source.totalBytes(), source.totalBytes()));
     for (std::size_t i = 1; i < reports.size(); ++i) {
         EXPECT_LE(reports[i - 1].first, reports[i].first);
-        EXPECT_EQ(reports[i].second, source.TotalBytes());
+        EXPECT_EQ(reports[i].second, source.totalBytes());
     }
     // A first and a last report, and one per 100 ms in between.
     EXPECT_LE(reports.size(), 2 + static_cast<std::size_t>(elapsed / 100ms) + 1);
@@ -127,15 +127,15 @@ TEST_F(StreamedReplacement, WritesEachSliceAsItComesAndReportsProgressCalmly)
 
 TEST_F(StreamedReplacement, CloseDuringTheDeliveryStopsItAndKeepsTheOldModule)
 {
-    ScriptedSource source(Slices(200, 1024), 10ms);
+    ScriptedSource source(makeSlices(200, 1024), 10ms);
     host.terminateAfterEvents = 3;
-    WriteFile(Target(), "MZ old");
+    writeFile(target(), "MZ old");
 
     EXPECT_THROW(ReplacePackageFile("\\Ledger.exe", source, host), DownloadCancelled);
 
-    EXPECT_LT(source.ReceivedBytes(), source.TotalBytes() / 2) << "it went on after the close";
-    EXPECT_EQ(ReadFile(Target()), "MZ old");
-    EXPECT_EQ(programDirectory.Entries(), std::set<std::string>{"Ledger.exe"});
+    EXPECT_LT(source.receivedBytes(), source.totalBytes() / 2) << "it went on after the close";
+    EXPECT_EQ(readFile(target()), "MZ old");
+    EXPECT_EQ(programDirectory.entries(), std::set<std::string>{"Ledger.exe"});
 }
 
 // A source that lost its connection and found the version changed starts
@@ -145,14 +145,14 @@ TEST_F(StreamedReplacement, RestartDropsWhatWasWrittenBefore)
     ScriptedSource source({"new ", "build"});
     source.beforeSlice = [](std::size_t slice, PackageSink& sink) {
         if (slice == 0) {
-            sink.Write(std::as_bytes(std::span("stale bytes of the old version", 30)));
-            sink.Restart();
+            sink.write(std::as_bytes(std::span("stale bytes of the old version", 30)));
+            sink.restart();
         }
     };
 
     ReplacePackageFile("\\Ledger.exe", source, host);
 
-    EXPECT_EQ(ReadFile(Target()), "new build");
+    EXPECT_EQ(readFile(target()), "new build");
 }
 
 TEST_F(StreamedReplacement, EveryErrorOfTheSourceLeavesTheOldModuleAndNoTemporaryFile)
@@ -176,8 +176,8 @@ TEST_F(StreamedReplacement, EveryErrorOfTheSourceLeavesTheOldModuleAndNoTemporar
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         host = FakeInstallHost{};
-        WriteFile(Target(), "MZ old");
-        ScriptedSource source(Slices(4, 1000));
+        writeFile(target(), "MZ old");
+        ScriptedSource source(makeSlices(4, 1000));
         source.beforeSlice = [&](std::size_t slice, PackageSink&) {
             if (slice == 2)
                 c.fail();
@@ -189,14 +189,14 @@ TEST_F(StreamedReplacement, EveryErrorOfTheSourceLeavesTheOldModuleAndNoTemporar
         EXPECT_EQ(result.status, c.status);
         EXPECT_EQ(result.reason, c.reason);
         EXPECT_EQ(host.messages, c.messages);
-        EXPECT_EQ(ReadFile(Target()), "MZ old");
-        EXPECT_EQ(programDirectory.Entries(), std::set<std::string>{"Ledger.exe"});
+        EXPECT_EQ(readFile(target()), "MZ old");
+        EXPECT_EQ(programDirectory.entries(), std::set<std::string>{"Ledger.exe"});
     }
 }
 
 TEST_F(StreamedReplacement, UnknownKeyIsNeverFetched)
 {
-    ScriptedSource source(Slices(2, 10));
+    ScriptedSource source(makeSlices(2, 10));
 
     const InstallResult result =
         InstallPackage({"NewModule2027", std::string(kTestVersionTime)}, RunMode::SingleRow, source, host);
@@ -212,15 +212,15 @@ TEST(MemoryPackageSource, DeliversEveryByteInSlicesOfTheGivenSize)
     MemoryPackageSource source(std::as_bytes(std::span(text.data(), text.size())), "ab", 4);
     struct Recorder final : PackageSink {
         std::vector<std::size_t> sizes;
-        void Write(std::span<const std::byte> bytes) override { sizes.push_back(bytes.size()); }
-        void Restart() override {}
+        void write(std::span<const std::byte> bytes) override { sizes.push_back(bytes.size()); }
+        void restart() override {}
     } sink;
 
-    source.Deliver(sink);
+    source.deliver(sink);
 
     EXPECT_EQ(sink.sizes, (std::vector<std::size_t>{4, 4, 2}));
-    EXPECT_EQ(source.ReceivedBytes(), 10u);
-    EXPECT_EQ(source.Sha256Hex(), "ab");
+    EXPECT_EQ(source.receivedBytes(), 10u);
+    EXPECT_EQ(source.sha256Hex(), "ab");
 }
 
 } // namespace

@@ -1,6 +1,6 @@
-#include "PgTestDatabase.h"
+#include "tests/support/PgTestDatabase.h"
 
-#include "CatalogueError.h"
+#include "catalogue/CatalogueError.h"
 
 #include <QCoreApplication>
 #include <QFile>

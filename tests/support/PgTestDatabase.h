@@ -17,8 +17,8 @@
 // Every method throws quorw::catalogue::CatalogueError with the server's text
 // when the server refuses.
 
-#include "CatalogueSettings.h"
-#include "PgConnection.h"
+#include "catalogue/CatalogueSettings.h"
+#include "catalogue/PgConnection.h"
 
 #include <QByteArray>
 #include <QString>

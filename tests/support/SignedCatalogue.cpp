@@ -1,7 +1,7 @@
-#include "SignedCatalogue.h"
+#include "tests/support/SignedCatalogue.h"
 
-#include "PackagePublisher.h"
-#include "Sha256.h"
+#include "catalogue/PackagePublisher.h"
+#include "catalogue/Sha256.h"
 
 namespace quorw::test {
 

@@ -8,11 +8,11 @@
 //     SignatureCheck check(ringOf({&vendor}));
 //     check.check(connection, receivedPackage("Ledger", at, bytes));
 
-#include "PgTestDatabase.h"
+#include "tests/support/PgTestDatabase.h"
 
-#include "PackageCheck.h"
-#include "PublicKeyRing.h"
-#include "SigningKeyFile.h"
+#include "catalogue/PackageCheck.h"
+#include "catalogue/PublicKeyRing.h"
+#include "catalogue/SigningKeyFile.h"
 
 #include <QByteArray>
 #include <QString>

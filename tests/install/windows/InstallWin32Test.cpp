@@ -1,14 +1,14 @@
-// The install core on its Windows backend: packages started through the
-// shell, files held by other processes, and whole installs of the
-// self-extracting packages, with a small Windows program standing in for them.
+// The install core on its Windows backend: what the shared package-run cases
+// (../PackageRunTest.cpp) need of it, and what only Windows shows: modules
+// held by other processes, hidden modules.
 
-#include "FolderSteps.h"
-#include "InstallPackage.h"
-#include "InstallTestSupport.h"
-#include "PackageFileReplacement.h"
-#include "PackageRun.h"
-#include "WindowsTestSupport.h"
-#include "platform/Platform.h"
+#include "install/InstallPackage.h"
+#include "install/PackageFileReplacement.h"
+#include "install/PackageRun.h"
+#include "install/platform/Platform.h"
+#include "tests/install/InstallTestSupport.h"
+#include "tests/install/PackageRunPlatform.h"
+#include "tests/install/windows/WindowsTestSupport.h"
 
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
@@ -25,13 +25,14 @@
 #include <string>
 #include <vector>
 
-namespace quorw::install::test::windows {
-namespace {
+namespace quorw::install::test {
 
-using namespace std::chrono_literals;
-using Messages = std::vector<std::string>;
+std::vector<std::pair<std::string, std::string>> filesThatAreNoProgram()
+{
+    return {{"text", "not a program"}};
+}
 
-std::chrono::milliseconds CpuTimeOfThisProcess()
+std::chrono::milliseconds cpuTimeOfThisProcess()
 {
     FILETIME created, exited, kernel, user;
     GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user);
@@ -39,87 +40,33 @@ std::chrono::milliseconds CpuTimeOfThisProcess()
     return std::chrono::milliseconds((ticks(kernel) + ticks(user)) / 10000);
 }
 
+struct ShellBoxes::Answerer {
+    windows::ShellDialogCloser closer;
+};
+ShellBoxes::ShellBoxes() : answerer_(std::make_unique<Answerer>()) {}
+ShellBoxes::~ShellBoxes() = default;
+void ShellBoxes::expect(int failedStarts) const { windows::expectShellBoxes(answerer_->closer, failedStarts); }
+
+} // namespace quorw::install::test
+
+namespace quorw::install::test::windows {
+namespace {
+
+using namespace std::chrono_literals;
+using Messages = std::vector<std::string>;
+
 class Win32Install : public ::testing::Test {
 protected:
     TempProgramDirectory programDirectory;
     FakeInstallHost host;
-    const std::string testPackage = ReadFile(HelperProgram(L"TestPackage.exe"));
+    const std::string testPackage = readFile(helperProgram(L"TestPackage.exe"));
 
-    fs::path In(const std::string& name) const { return programDirectory.path() / name; }
+    fs::path in(const std::string& name) const { return programDirectory.path() / name; }
 
     // What the stand-in package does when it runs (see TestPackage.cpp).
-    void PackageWill(const std::string& steps) { WriteFile(In("test-package.txt"), steps); }
-    void WritePackage(const std::string& key) { WriteFile(In(key + ".exe"), testPackage); }
-    std::string HowThePackageRan() const { return ReadFile(In("test-package-ran.txt")); }
-    std::string RanInProgramDirectoryWithNoArguments() const
-    {
-        return programDirectory.path().string() + "\n1\n";
-    }
+    void packageWill(const std::string& steps) { writeFile(in("test-package.txt"), steps); }
+    void writePackage(const std::string& key) { writeFile(in(key + ".exe"), testPackage); }
 };
-
-// --- the package run ----------------------------------------------------------
-
-// 259 is what a running process reports as its exit code: the end of the
-// process, not its exit code, must end the wait.
-TEST_F(Win32Install, RunEndsWhenThePackageEndsWhateverItsExitCode)
-{
-    for (const unsigned code : {0u, 3u, 259u}) {
-        SCOPED_TRACE(code);
-        host = FakeInstallHost{};
-        WritePackage("dll_quor");
-        PackageWill("exit " + std::to_string(code) + "\n");
-
-        EXPECT_EQ(RunPackageAndWait("dll_quor", host), RunOutcome::Ended);
-
-        EXPECT_EQ(HowThePackageRan(), RanInProgramDirectoryWithNoArguments());
-        EXPECT_GE(host.processEventsCalls, 1);
-        EXPECT_EQ(host.messages, Messages{});
-    }
-}
-
-TEST_F(Win32Install, RunWaitsForARunningPackageServingEventsWithoutSpinning)
-{
-    WritePackage("dll_quor");
-    PackageWill("sleep 1500\nexit 0\n");
-
-    const auto cpuBefore = CpuTimeOfThisProcess();
-    const auto started = std::chrono::steady_clock::now();
-    EXPECT_EQ(RunPackageAndWait("dll_quor", host), RunOutcome::Ended);
-    const auto waited = std::chrono::steady_clock::now() - started;
-
-    EXPECT_GE(waited, 1400ms);
-    EXPECT_GE(host.processEventsCalls, 10) << "the window is served all through the wait";
-    EXPECT_LT(CpuTimeOfThisProcess() - cpuBefore, 500ms) << "the wait must block, not poll";
-}
-
-TEST_F(Win32Install, RunOfAFileThatIsNotAProgramSaysErrorOnce)
-{
-    WriteFile(In("rpt_pay.exe"), "not a program");
-
-    ShellDialogCloser closer;
-    EXPECT_EQ(RunPackageAndWait("rpt_pay", host), RunOutcome::FailedToStart);
-    EXPECT_EQ(host.messages, Messages{std::string(kStartFailedMessage)});
-    ExpectShellBoxes(closer, 1);
-}
-
-TEST_F(Win32Install, ClosingTheWindowEndsTheWaitWhileThePackageRunsOn)
-{
-    WritePackage("dll_quor");
-    PackageWill("sleep 2000\nwrite done.txt finished\n");
-    host.terminateAfterEvents = 3;
-
-    EXPECT_EQ(RunPackageAndWait("dll_quor", host), RunOutcome::Interrupted);
-    EXPECT_FALSE(fs::exists(In("done.txt")));
-
-    // The package goes on by itself; the test waits for it before cleaning up.
-    const auto finished = [&] {
-        std::error_code error;
-        return fs::file_size(In("done.txt"), error) == std::string_view("finished").size();
-    };
-    for (int pass = 0; pass < 300 && !finished(); ++pass)
-        Sleep(100);
-    EXPECT_EQ(ReadFile(In("done.txt")), "finished");
-}
 
 // --- a module held by a running program -----------------------------------------
 
@@ -133,23 +80,23 @@ TEST_F(Win32Install, ModuleInUseShowsTheInUseMessageAndLosesNothing)
     const std::vector<Case> cases = {
         {"open without sharing by another process", "old module",
          [this]() -> std::shared_ptr<void> {
-             WriteFile(In("Ledger.exe"), "old module");
-             auto holder = std::make_shared<FileHeldByAnotherProcess>(In("Ledger.exe"));
-             return holder->Holding() ? holder : nullptr;
+             writeFile(in("Ledger.exe"), "old module");
+             auto holder = std::make_shared<FileHeldByAnotherProcess>(in("Ledger.exe"));
+             return holder->holding() ? holder : nullptr;
          }},
         {"the running program itself", testPackage,
          [this]() -> std::shared_ptr<void> {
-             WritePackage("Ledger");
-             PackageWill("sleep 2000\n");
-             std::shared_ptr<platform::Process> running = platform::StartPackage(In("Ledger.exe"));
+             writePackage("Ledger");
+             packageWill("sleep 2000\n");
+             std::shared_ptr<platform::Process> running = platform::startPackage(in("Ledger.exe"));
              if (!running)
                  return nullptr;
-             for (int pass = 0; pass < 100 && !fs::exists(In("test-package-ran.txt")); ++pass)
+             for (int pass = 0; pass < 100 && !fs::exists(in("test-package-ran.txt")); ++pass)
                  Sleep(50);
-             if (running->WaitForEnd(0ms))
+             if (running->waitForEnd(0ms))
                  return nullptr;
              return std::shared_ptr<void>(running.get(), [running](void*) {
-                 while (!running->WaitForEnd(100ms)) {
+                 while (!running->waitForEnd(100ms)) {
                  }
              });
          }},
@@ -159,87 +106,27 @@ TEST_F(Win32Install, ModuleInUseShowsTheInUseMessageAndLosesNothing)
         host = FakeInstallHost{};
         auto held = c.holdLedger();
         ASSERT_NE(held, nullptr);
-        const std::set<std::string> entriesBefore = programDirectory.Entries();
+        const std::set<std::string> entriesBefore = programDirectory.entries();
 
-        Install("Ledger", RunMode::SingleRow, Bytes("new module"), host);
+        install("Ledger", RunMode::SingleRow, bytesOf("new module"), host);
 
         EXPECT_EQ(host.messages, Messages{std::string(kInUseMessage)});
-        EXPECT_EQ(programDirectory.Entries(), entriesBefore) << "no temporary file is left";
+        EXPECT_EQ(programDirectory.entries(), entriesBefore) << "no temporary file is left";
         held.reset(); // only now can the old file be read
-        EXPECT_EQ(ReadFile(In("Ledger.exe")), c.oldModule);
+        EXPECT_EQ(readFile(in("Ledger.exe")), c.oldModule);
     }
 }
 
 TEST_F(Win32Install, HiddenModuleIsReplacedByAPlainFile)
 {
-    WriteFile(In("Ledger.exe"), "old module");
-    SetFileAttributesW(In("Ledger.exe").c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE);
+    writeFile(in("Ledger.exe"), "old module");
+    SetFileAttributesW(in("Ledger.exe").c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE);
 
-    ReplacePackageFile("\\Ledger.exe", Bytes("new module"), host);
+    ReplacePackageFile("\\Ledger.exe", bytesOf("new module"), host);
 
-    EXPECT_EQ(ReadFile(In("Ledger.exe")), "new module");
-    EXPECT_EQ(GetFileAttributesW(In("Ledger.exe").c_str()) & FILE_ATTRIBUTE_HIDDEN, 0u);
-    EXPECT_EQ(programDirectory.Entries(), std::set<std::string>{"Ledger.exe"});
-}
-
-// --- whole installs of the self-extracting packages --------------------------------
-
-TEST_F(Win32Install, ReportPackageKeepsTheCustomersReportAcrossTheUpdate)
-{
-    WriteFile(In("rpt_quor/Rv_Customer_Billing.rav"), "the customer's own report");
-    WriteFile(In("rpt_quor/Old_Only.rav"), "gone after the update");
-    PackageWill("write rpt_quor\\Rv_Customer_Billing.rav the package's report\n"
-                "write rpt_quor\\Rv_Ledger.rav new ledger report\n");
-
-    Install("rpt_quor", RunMode::SingleRow, Bytes(testPackage), host);
-
-    EXPECT_EQ(host.messages, Messages{std::string(kCompletionMessage)});
-    EXPECT_EQ(HowThePackageRan(), RanInProgramDirectoryWithNoArguments());
-    EXPECT_EQ(FilesIn(In("rpt_quor")), (Files{{"Rv_Customer_Billing.rav", "the customer's own report"},
-                                              {"Rv_Ledger.rav", "new ledger report"}}));
-    EXPECT_EQ(programDirectory.Entries(),
-              (std::set<std::string>{"rpt_quor", "rpt_quor.exe", "test-package-ran.txt", "test-package.txt"}))
-        << "the backup folder is gone";
-}
-
-TEST_F(Win32Install, ReportPackageThatCannotStartGetsItsOldFolderBack)
-{
-    WriteFile(In("rpt_quor/Rv_Customer_Billing.rav"), "the customer's own report");
-
-    ShellDialogCloser closer;
-    Install("rpt_quor", RunMode::SingleRow, Bytes("not a program"), host);
-    ExpectShellBoxes(closer, 1);
-
-    EXPECT_EQ(host.messages, (Messages{std::string(kStartFailedMessage), std::string(kCompletionMessage)}));
-    EXPECT_EQ(FilesIn(In("rpt_quor")), (Files{{"Rv_Customer_Billing.rav", "the customer's own report"}}));
-    EXPECT_EQ(programDirectory.Entries(), (std::set<std::string>{"rpt_quor", "rpt_quor.exe"}));
-}
-
-TEST_F(Win32Install, FolderRemovalPackagesStartFromAnEmptyFolder)
-{
-    for (const std::string key : {"rpt_pay", "pay_fil"}) {
-        SCOPED_TRACE(key);
-        host = FakeInstallHost{};
-        WriteFile(In(key + "/old.rav"), "old");
-        WriteFile(In(key + "/deep/er/old.rav"), "old");
-        PackageWill("write " + key + "\\new.rav new\n");
-
-        Install(key, RunMode::SelectAll, Bytes(testPackage), host);
-
-        EXPECT_EQ(host.messages, Messages{});
-        EXPECT_EQ(FilesIn(In(key)), (Files{{"new.rav", "new"}}));
-    }
-}
-
-TEST_F(Win32Install, FolderRemovalOfAMissingFolderLetsThePackageRun)
-{
-    PackageWill("write pay_fil\\new.rav new\n");
-
-    EXPECT_FALSE(DeleteFolderTree(In("pay_fil"), host));
-    Install("pay_fil", RunMode::SingleRow, Bytes(testPackage), host);
-
-    EXPECT_EQ(host.messages, Messages{std::string(kCompletionMessage)});
-    EXPECT_EQ(FilesIn(In("pay_fil")), (Files{{"new.rav", "new"}}));
+    EXPECT_EQ(readFile(in("Ledger.exe")), "new module");
+    EXPECT_EQ(GetFileAttributesW(in("Ledger.exe").c_str()) & FILE_ATTRIBUTE_HIDDEN, 0u);
+    EXPECT_EQ(programDirectory.entries(), std::set<std::string>{"Ledger.exe"});
 }
 
 } // namespace

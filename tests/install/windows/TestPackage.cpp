@@ -1,12 +1,14 @@
 // Stands in for a self-extracting package. Started with no arguments, it
-// reads what to do from test-package.txt in its working directory, one step
-// a line:
+// reads what to do from <its name>.steps in its working directory, or else
+// from test-package.txt, one step a line:
 //   write <path> <text>   creates the file (and its folders)
 //   waitfor <path>        waits until the file exists
 //   sleep <milliseconds>
+//   record <path>         writes the working directory and the number of
+//                         arguments, a line each
 //   exit <code>
-// and first records its working directory and argument count in
-// test-package-ran.txt, so a test can see how the shell started it.
+// and first records its working directory and argument count (the program
+// included) in test-package-ran.txt, so a test can see how the shell started it.
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
 #endif
@@ -25,7 +27,10 @@ int main(int argc, char**)
         ran << fs::current_path().string() << '\n' << argc << '\n';
     }
 
-    std::ifstream steps("test-package.txt");
+    wchar_t self[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, self, MAX_PATH);
+    const fs::path ownSteps = fs::path(self).stem().string() + ".steps";
+    std::ifstream steps(fs::exists(ownSteps) ? ownSteps : fs::path("test-package.txt"));
     std::string line;
     while (std::getline(steps, line)) {
         std::istringstream step(line);
@@ -49,6 +54,11 @@ int main(int argc, char**)
             unsigned long milliseconds = 0;
             step >> milliseconds;
             Sleep(milliseconds);
+        } else if (verb == "record") {
+            std::string path;
+            step >> path;
+            std::ofstream(fs::path(path).make_preferred(), std::ios::binary)
+                << fs::current_path().string() << '\n' << argc - 1 << '\n';
         } else if (verb == "exit") {
             unsigned long code = 0;
             step >> code;

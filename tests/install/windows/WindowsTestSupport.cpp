@@ -1,6 +1,6 @@
-#include "WindowsTestSupport.h"
+#include "tests/install/windows/WindowsTestSupport.h"
 
-#include "platform/Win32ShellSeam.h"
+#include "install/platform/Win32ShellSeam.h"
 
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
@@ -16,21 +16,21 @@ namespace quorw::install::test::windows {
 
 namespace {
 
-std::wstring UniqueEventName(const wchar_t* stem)
+std::wstring uniqueEventName(const wchar_t* stem)
 {
     static std::atomic<unsigned> counter{0};
     return std::wstring(L"Local\\") + stem + L"-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
            std::to_wstring(counter.fetch_add(1));
 }
 
-BOOL CALLBACK AnswerDialogOfThisProcess(HWND window, LPARAM closer)
+BOOL CALLBACK answerDialogOfThisProcess(HWND window, LPARAM closer)
 {
     DWORD owner = 0;
     GetWindowThreadProcessId(window, &owner);
     wchar_t className[16] = {};
     GetClassNameW(window, className, 16);
     if (owner == GetCurrentProcessId() && std::wstring(className) == L"#32770")
-        reinterpret_cast<ShellDialogCloser*>(closer)->Answer(window);
+        reinterpret_cast<ShellDialogCloser*>(closer)->answer(window);
     return TRUE;
 }
 
@@ -38,7 +38,7 @@ std::mutex recordedMutex;
 std::vector<void*> recordedOwners;
 platform::win32::ShellExecuteCall replacedCall = nullptr;
 
-BOOL RecordShellStart(SHELLEXECUTEINFOW* launch)
+BOOL recordShellStart(SHELLEXECUTEINFOW* launch)
 {
     {
         const std::lock_guard lock(recordedMutex);
@@ -49,7 +49,7 @@ BOOL RecordShellStart(SHELLEXECUTEINFOW* launch)
 
 } // namespace
 
-fs::path HelperProgram(const std::wstring& fileName)
+fs::path helperProgram(const std::wstring& fileName)
 {
     std::wstring self(MAX_PATH, L'\0');
     for (;;) {
@@ -65,12 +65,12 @@ fs::path HelperProgram(const std::wstring& fileName)
 
 FileHeldByAnotherProcess::FileHeldByAnotherProcess(const fs::path& file)
 {
-    const std::wstring readyName = UniqueEventName(L"quorw-holder-ready");
-    const std::wstring releaseName = UniqueEventName(L"quorw-holder-release");
+    const std::wstring readyName = uniqueEventName(L"quorw-holder-ready");
+    const std::wstring releaseName = uniqueEventName(L"quorw-holder-release");
     ready_ = CreateEventW(nullptr, TRUE, FALSE, readyName.c_str());
     release_ = CreateEventW(nullptr, TRUE, FALSE, releaseName.c_str());
 
-    std::wstring commandLine = L"\"" + HelperProgram(L"FileHolder.exe").native() + L"\" \"" +
+    std::wstring commandLine = L"\"" + helperProgram(L"FileHolder.exe").native() + L"\" \"" +
                                fs::absolute(file).native() + L"\" " + readyName + L" " + releaseName;
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
@@ -102,7 +102,7 @@ FileHeldByAnotherProcess::~FileHeldByAnotherProcess()
 ShellDialogCloser::ShellDialogCloser()
     : thread_([this] {
           while (!stop_) {
-              EnumWindows(AnswerDialogOfThisProcess, reinterpret_cast<LPARAM>(this));
+              EnumWindows(answerDialogOfThisProcess, reinterpret_cast<LPARAM>(this));
               Sleep(50);
           }
       })
@@ -115,7 +115,7 @@ ShellDialogCloser::~ShellDialogCloser()
     thread_.join();
 }
 
-void ShellDialogCloser::Answer(void* dialog)
+void ShellDialogCloser::answer(void* dialog)
 {
     {
         const std::lock_guard lock(mutex_);
@@ -124,27 +124,27 @@ void ShellDialogCloser::Answer(void* dialog)
     PostMessageW(static_cast<HWND>(dialog), WM_COMMAND, IDOK, 0);
 }
 
-int ShellDialogCloser::Answered() const
+int ShellDialogCloser::answered() const
 {
     const std::lock_guard lock(mutex_);
     return static_cast<int>(answered_.size());
 }
 
-bool RunningUnderWine()
+bool runningUnderWine()
 {
     const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
     return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
 }
 
-void ExpectShellBoxes(const ShellDialogCloser& closer, int failedCalls)
+void expectShellBoxes(const ShellDialogCloser& closer, int failedCalls)
 {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-    while (closer.Answered() < failedCalls && std::chrono::steady_clock::now() < deadline)
+    while (closer.answered() < failedCalls && std::chrono::steady_clock::now() < deadline)
         Sleep(20);
-    if (RunningUnderWine())
-        EXPECT_LE(closer.Answered(), failedCalls);
+    if (runningUnderWine())
+        EXPECT_LE(closer.answered(), failedCalls);
     else
-        EXPECT_EQ(closer.Answered(), failedCalls);
+        EXPECT_EQ(closer.answered(), failedCalls);
 }
 
 ShellStartRecorder::ShellStartRecorder()
@@ -153,15 +153,15 @@ ShellStartRecorder::ShellStartRecorder()
         const std::lock_guard lock(recordedMutex);
         recordedOwners.clear();
     }
-    replacedCall = platform::win32::ReplaceShellExecute(&RecordShellStart);
+    replacedCall = platform::win32::replaceShellExecute(&recordShellStart);
 }
 
 ShellStartRecorder::~ShellStartRecorder()
 {
-    platform::win32::ReplaceShellExecute(replacedCall);
+    platform::win32::replaceShellExecute(replacedCall);
 }
 
-std::vector<void*> ShellStartRecorder::Owners() const
+std::vector<void*> ShellStartRecorder::owners() const
 {
     const std::lock_guard lock(recordedMutex);
     return recordedOwners;

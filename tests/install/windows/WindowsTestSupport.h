@@ -13,7 +13,7 @@ namespace quorw::install::test::windows {
 namespace fs = std::filesystem;
 
 // A program built for these tests, found beside the running test executable.
-fs::path HelperProgram(const std::wstring& fileName);
+fs::path helperProgram(const std::wstring& fileName);
 
 // Another process that holds `file` open with no sharing while it lives.
 class FileHeldByAnotherProcess {
@@ -23,7 +23,7 @@ public:
     FileHeldByAnotherProcess& operator=(const FileHeldByAnotherProcess&) = delete;
     ~FileHeldByAnotherProcess();
 
-    bool Holding() const { return holding_; }
+    bool holding() const { return holding_; }
 
 private:
     void* ready_ = nullptr;
@@ -44,9 +44,9 @@ public:
     ~ShellDialogCloser();
 
     // The boxes answered so far, each counted once.
-    int Answered() const;
+    int answered() const;
 
-    void Answer(void* dialog);
+    void answer(void* dialog);
 
 private:
     mutable std::mutex mutex_;
@@ -59,9 +59,9 @@ private:
 // (it is not told to keep quiet), waiting a little for them. Wine's shell
 // shows its boxes only while wine's desktop happens to run, so under wine the
 // count is at most that.
-void ExpectShellBoxes(const ShellDialogCloser& closer, int failedCalls);
+void expectShellBoxes(const ShellDialogCloser& closer, int failedCalls);
 
-bool RunningUnderWine();
+bool runningUnderWine();
 
 // Records the owner window that each shell start of a package is handed,
 // then lets the real shell call run.
@@ -72,7 +72,7 @@ public:
     ShellStartRecorder& operator=(const ShellStartRecorder&) = delete;
     ~ShellStartRecorder();
 
-    std::vector<void*> Owners() const;
+    std::vector<void*> owners() const;
 };
 
 } // namespace quorw::install::test::windows
