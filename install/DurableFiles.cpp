@@ -2,6 +2,7 @@
 
 #include "install/TemporaryNames.h"
 
+#include <array>
 #include <vector>
 
 namespace quorw::install {
@@ -43,6 +44,19 @@ void copyFileAtomically(const platform::Path& from, const platform::Path& to,
         beforeRename();
     platform::replaceFileAtomically(temporary->path(), to);
     temporary->keep();
+}
+
+std::optional<std::string> readSmallFile(const platform::Path& file, std::size_t largest)
+{
+    std::string text;
+    const auto input = platform::InputFile::open(file);
+    std::array<std::byte, 4096> buffer;
+    while (const std::size_t got = input->read(buffer)) {
+        text.append(reinterpret_cast<const char*>(buffer.data()), got);
+        if (text.size() > largest)
+            return std::nullopt;
+    }
+    return text;
 }
 
 } // namespace quorw::install

@@ -4,7 +4,9 @@
 
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 
 namespace quorw::install {
@@ -22,5 +24,9 @@ void writeFileAtomically(const platform::Path& file, std::string_view text);
 // the disk and before it takes its place. Throws platform::PlatformError.
 void copyFileAtomically(const platform::Path& from, const platform::Path& to,
                         const std::function<void()>& beforeRename = {});
+
+// Reads such a file whole; nothing when it is larger than `largest` bytes, as
+// no file of ours is. Throws platform::PlatformError.
+std::optional<std::string> readSmallFile(const platform::Path& file, std::size_t largest);
 
 } // namespace quorw::install

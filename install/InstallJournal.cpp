@@ -166,21 +166,17 @@ JournalRecord parse(std::string_view text)
     return record;
 }
 
-std::string readSmallFile(const platform::Path& file)
+std::string readJournalText(const platform::Path& file)
 {
-    std::string text;
+    std::optional<std::string> text;
     try {
-        const auto input = platform::InputFile::open(file);
-        std::array<std::byte, 4096> buffer;
-        while (const std::size_t got = input->read(buffer)) {
-            text.append(reinterpret_cast<const char*>(buffer.data()), got);
-            if (text.size() > kLargestJournal)
-                throw JournalUnreadable("the journal is too large");
-        }
+        text = readSmallFile(file, kLargestJournal);
     } catch (const platform::PlatformError& error) {
         throw JournalUnreadable(error.what());
     }
-    return text;
+    if (!text)
+        throw JournalUnreadable("the journal is too large");
+    return *std::move(text);
 }
 
 } // namespace
@@ -195,10 +191,7 @@ bool InstallJournal::exists() const noexcept
     return platform::somethingStandsAt(path_);
 }
 
-JournalRecord InstallJournal::read() const
-{
-    return parse(readSmallFile(path_));
-}
+JournalRecord InstallJournal::read() const { return parse(readJournalText(path_)); }
 
 void InstallJournal::write(const JournalRecord& record) const
 {

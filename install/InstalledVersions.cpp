@@ -3,7 +3,6 @@
 #include "install/DurableFiles.h"
 
 #include <algorithm>
-#include <array>
 #include <regex>
 
 namespace quorw::install {
@@ -17,23 +16,6 @@ constexpr std::size_t kLargestFile = 1 << 20;
 platform::Path fileIn(const platform::Path& programDirectory)
 {
     return programDirectory / std::string(kInstalledVersionsFileName);
-}
-
-std::optional<std::string> readSmallFile(const platform::Path& file)
-{
-    std::string text;
-    try {
-        const auto input = platform::InputFile::open(file);
-        std::array<std::byte, 4096> buffer;
-        while (const std::size_t got = input->read(buffer)) {
-            text.append(reinterpret_cast<const char*>(buffer.data()), got);
-            if (text.size() > kLargestFile)
-                return std::nullopt;
-        }
-    } catch (const platform::PlatformError&) {
-        return std::nullopt;
-    }
-    return text;
 }
 
 // One line: key, time, digest, separated by tabs.
@@ -52,7 +34,11 @@ std::optional<InstalledVersion> parseLine(const std::string& line)
 InstalledVersions InstalledVersions::load(const platform::Path& programDirectory)
 {
     InstalledVersions loaded;
-    const std::optional<std::string> text = readSmallFile(fileIn(programDirectory));
+    std::optional<std::string> text;
+    try {
+        text = readSmallFile(fileIn(programDirectory), kLargestFile);
+    } catch (const platform::PlatformError&) {
+    }
     if (!text)
         return loaded;
     std::vector<std::string> lines;
