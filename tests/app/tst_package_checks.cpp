@@ -16,29 +16,22 @@
 using namespace quorw;
 using quorw::test::DownloadWindow;
 using quorw::test::DownloadWindowSetup;
+using quorw::test::kLedgerNew;
+using quorw::test::kLedgerNewAt;
+using quorw::test::kLedgerOld;
+using quorw::test::kLedgerOldAt;
+using quorw::test::kPayroll;
+using quorw::test::kPayrollAt;
 using quorw::test::PgTestDatabase;
+using quorw::test::sigOf;
 using quorw::test::Version;
 
 namespace {
 
 const QString kCompletion = QStringLiteral("Download efectuat!");
 
-const QByteArray kLedgerOld("QUORw Ledger build 2017.03.08 10:15:30.123456\n");
-const QByteArray kLedgerNew("QUORw Ledger build 2019.07.01 07:30:00.75, the newer one\n");
-const QByteArray kPayroll("QUORw Payroll build 2018.01.03 09:30:00.123\n");
 const QByteArray kInstalledLedger("Ledger, the build installed before\n");
 const QByteArray kInstalledPayroll("Payroll, the build installed before\n");
-
-const QString kOld = QStringLiteral("2017-03-08 10:15:30.123456");
-const QString kNew = QStringLiteral("2019-07-01 07:30:00.75");
-const QString kPay = QStringLiteral("2018-01-03 09:30:00.123");
-
-// A column of another row of ver_sig, for copying it over the row under test.
-QString sigOf(const QString& column, const QString& aplicatie, const QString& at)
-{
-    return QStringLiteral("(select %1 from ver_sig where aplicatie = '%2' and data_ver = '%3')")
-        .arg(column, aplicatie, at);
-}
 
 } // namespace
 
@@ -58,7 +51,8 @@ private slots:
         QTest::addColumn<bool>("onlyVendorA");
         QTest::addColumn<bool>("installs");
 
-        const QString ledgerNew = QStringLiteral(" where aplicatie = 'Ledger' and data_ver = '%1'").arg(kNew);
+        const QString ledgerNew =
+            QStringLiteral(" where aplicatie = 'Ledger' and data_ver = '%1'").arg(kLedgerNewAt);
         QTest::newRow("signed: installs") << "" << "Ledger" << false << true;
         QTest::newRow("signed by the other listed key: installs") << "" << "Payroll" << false << true;
         QTest::newRow("a changed byte")
@@ -69,14 +63,17 @@ private slots:
         QTest::newRow("signed by a key not listed") << "" << "Payroll" << true << false;
         QTest::newRow("a signature copied from another key's row")
             << QStringLiteral("update ver_sig set cheie = %1, semnatura = %2")
-                       .arg(sigOf("cheie", "Payroll", kPay), sigOf("semnatura", "Payroll", kPay))
+                       .arg(sigOf("cheie", "Payroll", kPayrollAt), sigOf("semnatura", "Payroll", kPayrollAt))
                    + ledgerNew
             << "Ledger" << false << false;
         QTest::newRow("an old version's signature relabelled with a newer timestamp")
-            << QStringLiteral("update ver set ver = (select ver from ver where data_ver = '%1')").arg(kOld) + ledgerNew
+            << QStringLiteral("update ver set ver = (select ver from ver where data_ver = '%1')")
+                       .arg(kLedgerOldAt)
+                   + ledgerNew
                    + QStringLiteral("; update ver_sig set lungime = %1, sha256 = %2, semnatura = %3")
-                         .arg(sigOf("lungime", "Ledger", kOld), sigOf("sha256", "Ledger", kOld),
-                              sigOf("semnatura", "Ledger", kOld))
+                         .arg(sigOf("lungime", "Ledger", kLedgerOldAt),
+                              sigOf("sha256", "Ledger", kLedgerOldAt),
+                              sigOf("semnatura", "Ledger", kLedgerOldAt))
                    + ledgerNew
             << "Ledger" << false << false;
         QTest::newRow("no row in ver_sig") << "delete from ver_sig" + ledgerNew << "Ledger" << false << false;
@@ -93,9 +90,9 @@ private slots:
         DownloadWindowSetup setup;
         setup.publicKeys = onlyVendorA ? test::ringOf({&vendorA_}) : test::ringOf({&vendorA_, &vendorB_});
         setup.seed = [&](PgTestDatabase& db) {
-            test::publishSigned(db, vendorA_, "Ledger", kOld, kLedgerOld);
-            test::publishSigned(db, vendorA_, "Ledger", kNew, kLedgerNew);
-            test::publishSigned(db, vendorB_, "Payroll", kPay, kPayroll);
+            test::publishSigned(db, vendorA_, "Ledger", kLedgerOldAt, kLedgerOld);
+            test::publishSigned(db, vendorA_, "Ledger", kLedgerNewAt, kLedgerNew);
+            test::publishSigned(db, vendorB_, "Payroll", kPayrollAt, kPayroll);
             if (!tamper.isEmpty())
                 db.exec(tamper);
         };
@@ -128,7 +125,7 @@ private slots:
     // A catalogue that has never been signed keeps working while no keys are set.
     void withoutKeysAnUnsignedCatalogueInstalls()
     {
-        DownloadWindow w({{QStringLiteral("Ledger"), kNew, kLedgerNew}});
+        DownloadWindow w({{QStringLiteral("Ledger"), kLedgerNewAt, kLedgerNew}});
         w.programDirectory.write(QStringLiteral("Ledger.exe"), kInstalledLedger);
         w.selectRow(QStringLiteral("Ledger"));
 

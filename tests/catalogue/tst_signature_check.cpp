@@ -6,28 +6,20 @@
 #include <QTest>
 
 using namespace quorw::catalogue;
+using quorw::test::kLedgerNew;
+using quorw::test::kLedgerNewAt;
+using quorw::test::kLedgerOld;
+using quorw::test::kLedgerOldAt;
+using quorw::test::kPayroll;
+using quorw::test::kPayrollAt;
 using quorw::test::PgTestDatabase;
 using quorw::test::publishSigned;
 using quorw::test::receivedPackage;
 using quorw::test::ringOf;
+using quorw::test::sigOf;
 using quorw::test::testSigningKey;
 
 namespace {
-
-const QByteArray kLedgerOld("QUORw Ledger build 2017.03.08 10:15:30.123456\n");
-const QByteArray kLedgerNew("QUORw Ledger build 2019.07.01 07:30:00.75, the newer one\n");
-const QByteArray kPayroll("QUORw Payroll build 2018.01.03 09:30:00.123\n");
-
-const QString kOld = QStringLiteral("2017-03-08 10:15:30.123456");
-const QString kNew = QStringLiteral("2019-07-01 07:30:00.75");
-const QString kPay = QStringLiteral("2018-01-03 09:30:00.123");
-
-// The row of ver_sig that `where` names, for copying its values elsewhere.
-QString sigOf(const QString& column, const QString& aplicatie, const QString& at)
-{
-    return QStringLiteral("(select %1 from ver_sig where aplicatie = '%2' and data_ver = '%3')")
-        .arg(column, aplicatie, at);
-}
 
 QByteArray changedByte(QByteArray bytes)
 {
@@ -47,10 +39,10 @@ class SignatureCheckTest : public QObject {
     // by vendor-b, the way quorw-publish leaves them.
     void publishAll(PgTestDatabase& db)
     {
-        QCOMPARE(publishSigned(db, vendorA_, "Ledger", kOld, kLedgerOld), kOld.toStdString());
-        QCOMPARE(publishSigned(db, vendorA_, "Ledger", kNew, kLedgerNew, QStringLiteral("Note")),
+        QCOMPARE(publishSigned(db, vendorA_, "Ledger", kLedgerOldAt, kLedgerOld), kLedgerOldAt.toStdString());
+        QCOMPARE(publishSigned(db, vendorA_, "Ledger", kLedgerNewAt, kLedgerNew, QStringLiteral("Note")),
                  "2019-07-01 07:30:00.750000");
-        QCOMPARE(publishSigned(db, vendorB_, "Payroll", kPay, kPayroll), "2018-01-03 09:30:00.123000");
+        QCOMPARE(publishSigned(db, vendorB_, "Payroll", kPayrollAt, kPayroll), "2018-01-03 09:30:00.123000");
     }
 
     // Runs the check as the updater does: its read-only role, inside the
@@ -80,7 +72,7 @@ private slots:
         QTest::addColumn<QString>("reason");       // empty: installs
 
         const QString n = QStringLiteral("2019-07-01 07:30:00.750000");
-        const QString o = kOld;
+        const QString o = kLedgerOldAt;
         QTest::newRow("untouched") << "" << "Ledger" << n << kLedgerNew << false << "";
         QTest::newRow("untouched, other key") << "" << "Payroll" << "2018-01-03 09:30:00.123000" << kPayroll << false << "";
         QTest::newRow("a changed byte")
@@ -90,33 +82,43 @@ private slots:
                    + QString::fromStdString(Sha256::hex(receivedPackage("", "", changedByte(kLedgerNew)).sha256));
         QTest::newRow("a changed byte, hash re-stored")
             << QStringLiteral("update ver_sig set sha256 = sha256('%1'::bytea) where data_ver = '%2'")
-                   .arg(QString::fromLatin1(changedByte(kLedgerNew)), kNew)
-            << "Ledger" << n << changedByte(kLedgerNew) << false << "signature by key 'vendor-a' does not verify";
+                   .arg(QString::fromLatin1(changedByte(kLedgerNew)), kLedgerNewAt)
+            << "Ledger" << n << changedByte(kLedgerNew) << false
+            << "signature by key 'vendor-a' does not verify";
         QTest::newRow("truncated") << "" << "Ledger" << n << kLedgerNew.chopped(1) << false
                                    << QStringLiteral("size %1 signed, package has %2").arg(kLedgerNew.size()).arg(kLedgerNew.size() - 1);
         QTest::newRow("unknown key") << "" << "Payroll" << "2018-01-03 09:30:00.123000" << kPayroll << true
                                      << "signed by unknown key 'vendor-b'";
         QTest::newRow("signature copied from another key's row")
-            << QStringLiteral("update ver_sig set cheie = %1, semnatura = %2 where aplicatie = 'Ledger' and data_ver = '%3'")
-                   .arg(sigOf("cheie", "Payroll", kPay), sigOf("semnatura", "Payroll", kPay), kNew)
+            << QStringLiteral("update ver_sig set cheie = %1, semnatura = %2 where aplicatie = 'Ledger' and "
+                              "data_ver = '%3'")
+                   .arg(sigOf("cheie", "Payroll", kPayrollAt), sigOf("semnatura", "Payroll", kPayrollAt),
+                        kLedgerNewAt)
             << "Ledger" << n << kLedgerNew << false << "signature by key 'vendor-b' does not verify";
         QTest::newRow("signature copied, key id kept")
-            << QStringLiteral("update ver_sig set semnatura = %1 where aplicatie = 'Ledger' and data_ver = '%2'")
-                   .arg(sigOf("semnatura", "Payroll", kPay), kNew)
+            << QStringLiteral(
+                   "update ver_sig set semnatura = %1 where aplicatie = 'Ledger' and data_ver = '%2'")
+                   .arg(sigOf("semnatura", "Payroll", kPayrollAt), kLedgerNewAt)
             << "Ledger" << n << kLedgerNew << false << "signature by key 'vendor-a' does not verify";
         QTest::newRow("old version relabelled with a newer timestamp")
-            << QStringLiteral("update ver set ver = (select ver from ver where data_ver = '%1') where data_ver = '%2';"
-                              "update ver_sig set lungime = %3, sha256 = %4, semnatura = %5 where data_ver = '%2'")
-                   .arg(kOld, kNew, sigOf("lungime", "Ledger", kOld), sigOf("sha256", "Ledger", kOld),
-                        sigOf("semnatura", "Ledger", kOld))
+            << QStringLiteral(
+                   "update ver set ver = (select ver from ver where data_ver = '%1') where data_ver = '%2';"
+                   "update ver_sig set lungime = %3, sha256 = %4, semnatura = %5 where data_ver = '%2'")
+                   .arg(kLedgerOldAt, kLedgerNewAt, sigOf("lungime", "Ledger", kLedgerOldAt),
+                        sigOf("sha256", "Ledger", kLedgerOldAt), sigOf("semnatura", "Ledger", kLedgerOldAt))
             << "Ledger" << n << kLedgerOld << false << "signature by key 'vendor-a' does not verify";
         QTest::newRow("package relabelled as another module")
-            << QStringLiteral("update ver_sig set lungime = %1, sha256 = %2, cheie = 'vendor-a', semnatura = %3 "
-                              "where aplicatie = 'Payroll'")
-                   .arg(sigOf("lungime", "Ledger", kOld), sigOf("sha256", "Ledger", kOld), sigOf("semnatura", "Ledger", kOld))
-            << "Payroll" << "2018-01-03 09:30:00.123000" << kLedgerOld << false << "signature by key 'vendor-a' does not verify";
-        QTest::newRow("missing row") << QStringLiteral("delete from ver_sig where data_ver = '%1'").arg(kNew) << "Ledger"
-                                     << n << kLedgerNew << false << "no signature row in ver_sig";
+            << QStringLiteral(
+                   "update ver_sig set lungime = %1, sha256 = %2, cheie = 'vendor-a', semnatura = %3 "
+                   "where aplicatie = 'Payroll'")
+                   .arg(sigOf("lungime", "Ledger", kLedgerOldAt), sigOf("sha256", "Ledger", kLedgerOldAt),
+                        sigOf("semnatura", "Ledger", kLedgerOldAt))
+            << "Payroll"
+            << "2018-01-03 09:30:00.123000" << kLedgerOld << false
+            << "signature by key 'vendor-a' does not verify";
+        QTest::newRow("missing row")
+            << QStringLiteral("delete from ver_sig where data_ver = '%1'").arg(kLedgerNewAt) << "Ledger" << n
+            << kLedgerNew << false << "no signature row in ver_sig";
         QTest::newRow("missing table") << "drop table ver_sig" << "Ledger" << n << kLedgerNew << false
                                        << "no table ver_sig in the catalogue";
         QTest::newRow("stored hash of 31 bytes")
@@ -126,7 +128,8 @@ private slots:
             << "update ver_sig set semnatura = semnatura || '\\x00'::bytea" << "Ledger" << n << kLedgerNew << false
             << "stored signature is 65 bytes, not 64";
         QTest::newRow("timestamp as the listing shows it")
-            << "" << "Ledger" << kNew << kLedgerNew << false
+            << ""
+            << "Ledger" << kLedgerNewAt << kLedgerNew << false
             << "timestamp '2019-07-01 07:30:00.75' is not written YYYY-MM-DD HH:MM:SS.ffffff";
         QTest::newRow("version that was never signed")
             << "insert into ver values ('Ledger', '2020-01-01', null, 'x')" << "Ledger" << "2020-01-01 00:00:00.000000"
@@ -170,7 +173,8 @@ private slots:
         PgConnection connection;
         connection.setSettings(reader);
         try {
-            SignatureCheck(ringOf({&vendorA_})).check(connection, receivedPackage("Ledger", kOld.toStdString(), kLedgerOld));
+            SignatureCheck(ringOf({&vendorA_}))
+                .check(connection, receivedPackage("Ledger", kLedgerOldAt.toStdString(), kLedgerOld));
             QFAIL("checked without reading ver_sig");
         } catch (const SignatureError& e) {
             QFAIL(e.what());

@@ -48,4 +48,10 @@ ReceivedPackage receivedPackage(const QString& aplicatie, const std::string& dat
             Sha256::of(bytesOf(package))};
 }
 
+QString sigOf(const QString& column, const QString& aplicatie, const QString& at)
+{
+    return QStringLiteral("(select %1 from ver_sig where aplicatie = '%2' and data_ver = '%3')")
+        .arg(column, aplicatie, at);
+}
+
 } // namespace quorw::test

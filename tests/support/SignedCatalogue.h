@@ -34,6 +34,18 @@ std::string publishSigned(PgTestDatabase& db, const catalogue::SigningKey& key, 
                           const QString& timestamp, const QByteArray& package,
                           const std::optional<QString>& notes = std::nullopt);
 
+// The versions the signature tests publish: two Ledger builds, one Payroll.
+inline const QByteArray kLedgerOld("QUORw Ledger build 2017.03.08 10:15:30.123456\n");
+inline const QByteArray kLedgerNew("QUORw Ledger build 2019.07.01 07:30:00.75, the newer one\n");
+inline const QByteArray kPayroll("QUORw Payroll build 2018.01.03 09:30:00.123\n");
+inline const QString kLedgerOldAt = QStringLiteral("2017-03-08 10:15:30.123456");
+inline const QString kLedgerNewAt = QStringLiteral("2019-07-01 07:30:00.75");
+inline const QString kPayrollAt = QStringLiteral("2018-01-03 09:30:00.123");
+
+// A column of another version's row of ver_sig, as an SQL subquery, for
+// copying it over the row under test.
+QString sigOf(const QString& column, const QString& aplicatie, const QString& at);
+
 // What the download hands the check after `package` arrived.
 catalogue::ReceivedPackage receivedPackage(const QString& aplicatie, const std::string& dataVerText,
                                            const QByteArray& package);
