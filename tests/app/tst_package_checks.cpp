@@ -14,17 +14,7 @@
 #include <QTest>
 
 using namespace quorw;
-using quorw::test::DownloadWindow;
-using quorw::test::DownloadWindowSetup;
-using quorw::test::kLedgerNew;
-using quorw::test::kLedgerNewAt;
-using quorw::test::kLedgerOld;
-using quorw::test::kLedgerOldAt;
-using quorw::test::kPayroll;
-using quorw::test::kPayrollAt;
-using quorw::test::PgTestDatabase;
-using quorw::test::sigOf;
-using quorw::test::Version;
+using namespace quorw::test;
 
 namespace {
 

@@ -6,18 +6,7 @@
 #include <QTest>
 
 using namespace quorw::catalogue;
-using quorw::test::kLedgerNew;
-using quorw::test::kLedgerNewAt;
-using quorw::test::kLedgerOld;
-using quorw::test::kLedgerOldAt;
-using quorw::test::kPayroll;
-using quorw::test::kPayrollAt;
-using quorw::test::PgTestDatabase;
-using quorw::test::publishSigned;
-using quorw::test::receivedPackage;
-using quorw::test::ringOf;
-using quorw::test::sigOf;
-using quorw::test::testSigningKey;
+using namespace quorw::test;
 
 namespace {
 

@@ -111,6 +111,14 @@ public:
         return entries;
     }
 
+    // The snapshot without the lock file, which a command that may install leaves behind.
+    QMap<QString, QByteArray> snapshotApartFromLock() const
+    {
+        QMap<QString, QByteArray> entries = snapshot();
+        entries.remove(QStringLiteral("UpdateQUORw.lock"));
+        return entries;
+    }
+
     void start(QProcess& process, const QStringList& arguments) const
     {
         process.setProcessEnvironment(environmentWithoutLibpq());
@@ -247,10 +255,7 @@ private slots:
             QCOMPARE(run.err, err);
         else
             QVERIFY2(run.err.contains(errHas), qPrintable(run.err));
-        // None of these installs anything; a command that may install takes the lock file.
-        QMap<QString, QByteArray> after = folder.snapshot();
-        after.remove(QStringLiteral("UpdateQUORw.lock"));
-        QCOMPARE(after, before);
+        QCOMPARE(folder.snapshotApartFromLock(), before); // none of these installs anything
     }
 
     void listingsAsJson()
@@ -478,9 +483,7 @@ private slots:
         QVERIFY2(run.err.contains(errHas), qPrintable(run.err));
         QVERIFY(!run.err.contains(QStringLiteral("Secret-Parola-77")));
         QVERIFY2(run.err.count(u'\n') == 1, qPrintable(run.err));
-        QMap<QString, QByteArray> after = folder.snapshot();
-        after.remove(QStringLiteral("UpdateQUORw.lock"));
-        QCOMPARE(after, before);
+        QCOMPARE(folder.snapshotApartFromLock(), before);
     }
 
     void anotherUpdaterHoldsTheFolder()
