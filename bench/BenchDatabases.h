@@ -9,20 +9,30 @@
 namespace quorw::bench {
 
 // The big packages live in a database of their own, so that the listing
-// measurements run on a catalogue of ordinary size.
+// measurements run on a catalogue of ordinary size: random bytes stored
+// uncompressed, each version signed by the bench's vendor key.
 inline constexpr std::string_view kPackagesDatabase = "bench_packages";
+// The compressible package, stored as the server stores it by default:
+// compressed.
+inline constexpr std::string_view kCompressedDatabase = "bench_packages_compressed";
 inline constexpr std::string_view kCatalogueDatabase = "bench_catalogue";
 
 struct BenchPackage {
     std::string_view key; // a plain replacement in the package table
     std::size_t megabytes;
+
+    std::size_t bytes() const { return megabytes << 20; }
 };
 
-inline constexpr std::array<BenchPackage, 3> kBenchPackages{{
+// AdminKit is the first row of the window's listing, which a window opens on.
+inline constexpr std::array<BenchPackage, 4> kBenchPackages{{
     {"Ledger", 16},
     {"Payroll", 64},
     {"Inventory", 256},
+    {"AdminKit", 1023}, // 1 GB: a bytea holds at most 1 GB less a few bytes
 }};
+// The package of the compressed database.
+inline constexpr std::string_view kCompressedPackageKey = "Inventory";
 
 // Every bench package carries this version timestamp.
 inline constexpr std::string_view kPackageTimestamp = "2026-03-08 10:15:30.123456";

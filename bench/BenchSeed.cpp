@@ -1,8 +1,10 @@
-// Makes the two bench databases on the server the PG* environment names:
-// random, incompressible packages of every bench size, and a catalogue of
-// every package key with many versions and small payloads.
+// Makes the bench databases on the server the PG* environment names: random,
+// incompressible packages of every bench size stored uncompressed, one
+// compressible package stored compressed as the server does by default, and a
+// catalogue of every package key with many versions and small payloads.
 
 #include "bench/BenchDatabases.h"
+#include "bench/BenchPq.h"
 #include "install/PackageTable.h"
 
 #include <libpq-fe.h>
@@ -20,48 +22,21 @@ namespace {
 
 using namespace quorw;
 
-struct Finish {
-    void operator()(PGconn* c) const { PQfinish(c); }
-};
-using Connection = std::unique_ptr<PGconn, Finish>;
+using bench::pq::Connection;
+using bench::pq::connectTo;
+using bench::pq::exec;
+using bench::pq::Result;
 
-struct Clear {
-    void operator()(PGresult* r) const { PQclear(r); }
-};
-using Result = std::unique_ptr<PGresult, Clear>;
+enum class Storage { Uncompressed, Default };
 
-// The other PG* settings come from the environment, as for psql.
-Connection connectTo(std::string_view database)
+// Same layout as the vendor's table. Random bytes defeat compression, so the
+// packages of random bytes are stored without it.
+void createVerTable(PGconn* connection, Storage storage)
 {
-    const std::string name(database);
-    const char* keys[] = {"dbname", nullptr};
-    const char* values[] = {name.c_str(), nullptr};
-    Connection connection(PQconnectdbParams(keys, values, 0));
-    if (!connection || PQstatus(connection.get()) != CONNECTION_OK)
-        throw std::runtime_error(connection ? PQerrorMessage(connection.get()) : "out of memory");
-    return connection;
-}
-
-void check(PGconn* connection, const Result& result)
-{
-    const ExecStatusType status = result ? PQresultStatus(result.get()) : PGRES_FATAL_ERROR;
-    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
-        throw std::runtime_error(result ? PQresultErrorMessage(result.get()) : PQerrorMessage(connection));
-}
-
-void exec(PGconn* connection, const char* sql)
-{
-    check(connection, Result(PQexec(connection, sql)));
-}
-
-// Same layout as the vendor's table; the packages column is stored without
-// compression, which random bytes would defeat anyway.
-void createVerTable(PGconn* connection)
-{
-    exec(connection,
-         "create table ver (aplicatie text not null, data_ver timestamp not null, "
-         "modificari text, ver bytea, primary key (aplicatie, data_ver));"
-         "alter table ver alter column ver set storage external;");
+    exec(connection, "create table ver (aplicatie text not null, data_ver timestamp not null, "
+                     "modificari text, ver bytea, primary key (aplicatie, data_ver))");
+    if (storage == Storage::Uncompressed)
+        exec(connection, "alter table ver alter column ver set storage external");
 }
 
 std::vector<char> randomBytes(std::size_t size, std::uint64_t seed)
@@ -78,26 +53,60 @@ std::vector<char> randomBytes(std::size_t size, std::uint64_t seed)
     return bytes;
 }
 
+// Text-like lines with numbers that do not repeat: pglz keeps about a third.
+std::vector<char> compressibleBytes(std::size_t size)
+{
+    std::vector<char> bytes;
+    bytes.reserve(size + 128);
+    std::uint64_t state = 88172645463325252ull;
+    char line[128];
+    while (bytes.size() < size) {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        const int n = std::snprintf(line, sizeof line, "%08llu;client %05llu;sold %llu units;ok\n",
+                                    static_cast<unsigned long long>(bytes.size()),
+                                    static_cast<unsigned long long>(state % 100000),
+                                    static_cast<unsigned long long>(state % 997));
+        bytes.insert(bytes.end(), line, line + n);
+    }
+    bytes.resize(size);
+    return bytes;
+}
+
+void insertPackage(PGconn* connection, const bench::BenchPackage& package, const std::vector<char>& bytes)
+{
+    const std::string key(package.key);
+    const std::string timestamp(bench::kPackageTimestamp);
+    const std::string notes = "bench package of " + std::to_string(package.megabytes) + " MB";
+    exec(connection, "insert into ver (aplicatie, data_ver, modificari, ver) values ($1, $2, $3, $4)",
+         {key.c_str(), timestamp.c_str(), notes.c_str(), bytes.data()}, {0, 0, 0, static_cast<int>(bytes.size())},
+         {0, 0, 0, 1});
+    const Result stored = exec(connection,
+                               "select pg_column_size(ver) >> 20, "
+                               "       coalesce(pg_column_compression(ver), 'none') "
+                               "from ver where aplicatie = $1",
+                               {key.c_str()});
+    std::printf("seeded %s: %zu MB, stored in %s MB, compression %s\n", key.c_str(), package.megabytes,
+                PQgetvalue(stored.get(), 0, 0), PQgetvalue(stored.get(), 0, 1));
+}
+
 void seedPackages()
 {
     const Connection connection = connectTo(bench::kPackagesDatabase);
-    createVerTable(connection.get());
+    createVerTable(connection.get(), Storage::Uncompressed);
     std::uint64_t seed = 7;
-    for (const bench::BenchPackage& package : bench::kBenchPackages) {
-        const std::vector<char> bytes = randomBytes(package.megabytes << 20, seed++);
-        const std::string key(package.key);
-        const std::string timestamp(bench::kPackageTimestamp);
-        const std::string notes = "bench package of " + std::to_string(package.megabytes) + " MB";
-        const char* values[] = {key.c_str(), timestamp.c_str(), notes.c_str(), bytes.data()};
-        const int lengths[] = {0, 0, 0, static_cast<int>(bytes.size())};
-        const int formats[] = {0, 0, 0, 1};
-        check(connection.get(),
-              Result(PQexecParams(connection.get(),
-                                  "insert into ver (aplicatie, data_ver, modificari, ver) "
-                                  "values ($1, $2, $3, $4)",
-                                  4, nullptr, values, lengths, formats, 0)));
-        std::printf("seeded %s: %zu MB\n", key.c_str(), package.megabytes);
-    }
+    for (const bench::BenchPackage& package : bench::kBenchPackages)
+        insertPackage(connection.get(), package, randomBytes(package.bytes(), seed++));
+    exec(connection.get(), "vacuum analyze ver");
+}
+
+void seedCompressedPackage()
+{
+    const Connection connection = connectTo(bench::kCompressedDatabase);
+    createVerTable(connection.get(), Storage::Default);
+    const bench::BenchPackage& package = bench::findBenchPackage(bench::kCompressedPackageKey);
+    insertPackage(connection.get(), package, compressibleBytes(package.bytes()));
     exec(connection.get(), "vacuum analyze ver");
 }
 
@@ -117,18 +126,16 @@ std::string keysAsArrayText()
 void seedCatalogue()
 {
     const Connection connection = connectTo(bench::kCatalogueDatabase);
-    createVerTable(connection.get());
+    createVerTable(connection.get(), Storage::Default);
     const std::string keys = keysAsArrayText();
     const std::string versions = std::to_string(bench::kCatalogueVersionsPerKey);
-    const char* values[] = {keys.c_str(), versions.c_str()};
-    check(connection.get(),
-          Result(PQexecParams(connection.get(),
-                              "insert into ver (aplicatie, data_ver, modificari, ver) "
-                              "select key, timestamp '2012-01-01' + n * interval '61 minutes' "
-                              "         + (n % 997) * interval '1 microsecond', "
-                              "       'Versiunea ' || n, decode(md5(key || n), 'hex') "
-                              "from unnest($1::text[]) as key, generate_series(1, $2::int) as n",
-                              2, nullptr, values, nullptr, nullptr, 0)));
+    exec(connection.get(),
+         "insert into ver (aplicatie, data_ver, modificari, ver) "
+         "select key, timestamp '2012-01-01' + n * interval '61 minutes' "
+         "         + (n % 997) * interval '1 microsecond', "
+         "       'Versiunea ' || n, decode(md5(key || n), 'hex') "
+         "from unnest($1::text[]) as key, generate_series(1, $2::int) as n",
+         {keys.c_str(), versions.c_str()});
     exec(connection.get(), "vacuum analyze ver");
     std::printf("seeded the catalogue: %zu keys x %s versions\n", install::packageTable().size(),
                 versions.c_str());
@@ -140,12 +147,14 @@ int main()
 {
     try {
         const Connection server = connectTo("postgres");
-        for (const std::string_view database : {bench::kPackagesDatabase, bench::kCatalogueDatabase}) {
+        for (const std::string_view database :
+             {bench::kPackagesDatabase, bench::kCompressedDatabase, bench::kCatalogueDatabase}) {
             const std::string name(database);
-            exec(server.get(), ("drop database if exists " + name).c_str());
-            exec(server.get(), ("create database " + name).c_str());
+            exec(server.get(), "drop database if exists " + name);
+            exec(server.get(), "create database " + name);
         }
         seedPackages();
+        seedCompressedPackage();
         seedCatalogue();
     } catch (const std::exception& error) {
         std::fprintf(stderr, "bench_seed: %s\n", error.what());

@@ -1,9 +1,8 @@
-// The streamed download from the catalogue, for both ways the server may
-// store a package: uncompressed out of line (EXTERNAL) and compressed
-// (EXTENDED, the default, with compressible data).
+// The streamed download alone, without the install around it, for looking
+// into its parts: both ways the server may store a package, uncompressed out
+// of line (bench_packages) and compressed (bench_packages_compressed, the
+// default storage with compressible data), as bench_seed makes them.
 //
-//     bench_stream seed MEGABYTES...        databases bench_stream_external and
-//                                           bench_stream_compressed, key P<MB> each
 //     bench_stream stream DATABASE KEY FILE [SLICE_BYTES]
 //                                           PackageDownload into FILE, fsync at the end
 //     bench_stream cancel DATABASE KEY FILE SECONDS
@@ -18,6 +17,7 @@
 // and PGPORT may point at bench_slow_link instead.
 
 #include "bench/BenchDatabases.h"
+#include "bench/BenchPq.h"
 #include "bench/ProcessMeasures.h"
 #include "catalogue/CatalogueQueries.h"
 #include "catalogue/PackageDownload.h"
@@ -43,93 +43,12 @@ namespace {
 
 using namespace quorw;
 
-constexpr const char* kDatabases[] = {"bench_stream_external", "bench_stream_compressed"};
-constexpr const char* kTimestamp = "2026-03-08 10:15:30.123456";
+const std::string kTimestamp(bench::kPackageTimestamp);
 
-struct Finish {
-    void operator()(PGconn* c) const { PQfinish(c); }
-};
-using Connection = std::unique_ptr<PGconn, Finish>;
-struct Clear {
-    void operator()(PGresult* r) const { PQclear(r); }
-};
-using Result = std::unique_ptr<PGresult, Clear>;
-
-Connection connectTo(const std::string& database)
-{
-    const char* keys[] = {"dbname", nullptr};
-    const char* values[] = {database.c_str(), nullptr};
-    Connection connection(PQconnectdbParams(keys, values, 0));
-    if (!connection || PQstatus(connection.get()) != CONNECTION_OK)
-        throw std::runtime_error(connection ? PQerrorMessage(connection.get()) : "out of memory");
-    return connection;
-}
-
-Result exec(PGconn* connection, const std::string& sql, std::vector<const char*> parameters = {},
-            std::vector<int> lengths = {}, std::vector<int> formats = {}, int resultFormat = 0)
-{
-    Result result(PQexecParams(connection, sql.c_str(), static_cast<int>(parameters.size()), nullptr,
-                               parameters.data(), lengths.empty() ? nullptr : lengths.data(),
-                               formats.empty() ? nullptr : formats.data(), resultFormat));
-    const ExecStatusType status = result ? PQresultStatus(result.get()) : PGRES_FATAL_ERROR;
-    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
-        throw std::runtime_error(result ? PQresultErrorMessage(result.get()) : PQerrorMessage(connection));
-    return result;
-}
-
-// Text-like lines with numbers that do not repeat: pglz keeps about a third.
-std::vector<char> compressibleBytes(std::size_t size)
-{
-    std::vector<char> bytes;
-    bytes.reserve(size + 128);
-    std::uint64_t state = 88172645463325252ull;
-    char line[128];
-    while (bytes.size() < size) {
-        state ^= state << 13;
-        state ^= state >> 7;
-        state ^= state << 17;
-        const int n = std::snprintf(line, sizeof line, "%08llu;client %05llu;sold %llu units;ok\n",
-                                    static_cast<unsigned long long>(bytes.size()),
-                                    static_cast<unsigned long long>(state % 100000),
-                                    static_cast<unsigned long long>(state % 997));
-        bytes.insert(bytes.end(), line, line + n);
-    }
-    bytes.resize(size);
-    return bytes;
-}
-
-int seed(const std::vector<std::size_t>& megabytes)
-{
-    {
-        const Connection server = connectTo("postgres");
-        for (const char* database : kDatabases) {
-            exec(server.get(), std::string("drop database if exists ") + database);
-            exec(server.get(), std::string("create database ") + database);
-        }
-    }
-    for (const char* database : kDatabases) {
-        const Connection connection = connectTo(database);
-        exec(connection.get(), "create table ver (aplicatie text not null, data_ver timestamp not null, "
-                               "modificari text, ver bytea, primary key (aplicatie, data_ver))");
-        if (std::string(database) == "bench_stream_external")
-            exec(connection.get(), "alter table ver alter column ver set storage external");
-        for (const std::size_t mb : megabytes) {
-            const std::vector<char> bytes = compressibleBytes(mb << 20);
-            const std::string key = std::string(1, 'P').append(std::to_string(mb));
-            exec(connection.get(), "insert into ver (aplicatie, data_ver, ver) values ($1, $2, $3)",
-                 {key.c_str(), kTimestamp, bytes.data()}, {0, 0, static_cast<int>(bytes.size())}, {0, 0, 1});
-            const Result stored = exec(connection.get(),
-                                       "select pg_column_size(ver), coalesce(pg_column_compression(ver), 'none') "
-                                       "from ver where aplicatie = $1",
-                                       {key.c_str()});
-            std::printf("%s %s: %zu MB stored in %s MB, compression %s\n", database, key.c_str(), mb,
-                        std::to_string(std::stoll(PQgetvalue(stored.get(), 0, 0)) >> 20).c_str(),
-                        PQgetvalue(stored.get(), 0, 1));
-        }
-        exec(connection.get(), "vacuum analyze ver");
-    }
-    return 0;
-}
+using bench::pq::Connection;
+using bench::pq::connectTo;
+using bench::pq::exec;
+using bench::pq::Result;
 
 // The temporary file beside the target, as the install writes it.
 class FileSink final : public install::PackageSink {
@@ -248,7 +167,7 @@ int naive(const std::string& database, const std::string& key, std::uint32_t sli
     const double start = bench::wallSeconds();
     exec(connection.get(), catalogue::kPackageSnapshotSql.toStdString());
     exec(connection.get(), catalogue::kPackageSlicesCursorSql.toStdString(),
-         {key.c_str(), kTimestamp, "1", slice.c_str()});
+         {key.c_str(), kTimestamp.c_str(), "1", slice.c_str()});
     double bytes = 0;
     for (;;) {
         const Result rows = exec(connection.get(), catalogue::kPackageFetchSql.toStdString(), {}, {}, {}, 1);
@@ -267,7 +186,7 @@ int explain(const std::string& database, const std::string& key)
     const Connection connection = connectTo(database);
     for (const QString* declare : {&catalogue::kPackageSlicesCursorSql, &catalogue::kCompressedPackageSlicesCursorSql}) {
         const Result plan = exec(connection.get(), "explain (verbose, costs off) " + withoutCursor(*declare),
-                                 {key.c_str(), kTimestamp, "1", "1048576"});
+                                 {key.c_str(), kTimestamp.c_str(), "1", "1048576"});
         for (int r = 0; r < PQntuples(plan.get()); ++r)
             std::printf("%s\n", PQgetvalue(plan.get(), r, 0));
         std::printf("\n");
@@ -282,12 +201,6 @@ int main(int argc, char** argv)
     QCoreApplication application(argc, argv);
     const std::vector<std::string> args(argv + 1, argv + argc);
     try {
-        if (args.size() >= 2 && args[0] == "seed") {
-            std::vector<std::size_t> sizes;
-            for (std::size_t i = 1; i < args.size(); ++i)
-                sizes.push_back(std::stoul(args[i]));
-            return seed(sizes);
-        }
         if ((args.size() == 4 || args.size() == 5) && args[0] == "stream")
             return stream(args[1], args[2], argv[4], args.size() == 5 ? std::stoul(args[4]) : 1u << 20);
         if (args.size() == 5 && args[0] == "cancel")

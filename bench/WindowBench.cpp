@@ -1,12 +1,8 @@
 // The longest time the real window goes without handling its events while a
-// single-row download of the biggest bench package runs: a 10 ms timer ticks
+// single-row download of the 256 MB bench package runs: a 10 ms timer ticks
 // throughout, and every gap between two ticks is a time the window was frozen.
-// With --close-after, the user closes the window that many seconds into the
-// download instead: how long until it has closed, the old file kept.
 //
-//     QT_QPA_PLATFORM=offscreen bench_window [--close-after SECONDS] PROGRAM_DIRECTORY
-//
-// The package is the newest version of the biggest bench package's key.
+//     bench_window PROGRAM_DIRECTORY
 
 #include "app/PositionProgressBar.h"
 #include "app/UiSeams.h"
@@ -118,21 +114,14 @@ void selectRow(TForm1& form, const QString& key)
 int main(int argc, char** argv)
 {
     QApplication application(argc, argv);
-    double closeAfter = -1;
-    // Closing the window must not end the program before the close is timed.
-    application.setQuitOnLastWindowClosed(false);
-    if (argc == 4 && std::string(argv[1]) == "--close-after") {
-        closeAfter = std::atof(argv[2]);
-        argv += 2;
-        argc -= 2;
-    }
-    if (argc != 2 || closeAfter == 0) {
-        std::fprintf(stderr, "usage: bench_window [--close-after SECONDS] PROGRAM_DIRECTORY\n");
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: bench_window PROGRAM_DIRECTORY\n");
         return 2;
     }
     try {
-        std::filesystem::current_path(argv[1]);
-        const bench::BenchPackage& package = bench::kBenchPackages.back();
+        const std::filesystem::path directory = std::filesystem::absolute(argv[1]);
+        std::filesystem::current_path(directory);
+        const bench::BenchPackage& package = bench::findBenchPackage("Inventory");
         const QString key = QString::fromUtf8(package.key.data(), static_cast<qsizetype>(package.key.size()));
 
         RecordedMessages messages;
@@ -153,21 +142,7 @@ int main(int argc, char** argv)
         QObject::connect(&ticker, &QTimer::timeout, [&] { gaps.tick(); });
         ticker.start();
 
-        const std::filesystem::path written = std::filesystem::path(argv[1]) / (key.toStdString() + ".exe");
-        std::error_code error;
-        const auto sizeBefore = std::filesystem::file_size(written, error);
-        double closeRequestedAt = 0;
-        double closedAt = 0;
-        if (closeAfter > 0) {
-            QTimer::singleShot(200 + int(closeAfter * 1000), [&] {
-                closeRequestedAt = bench::wallSeconds();
-                form.close();
-            });
-            QObject::connect(&ticker, &QTimer::timeout, [&] {
-                if (closeRequestedAt > 0 && closedAt == 0 && !form.isVisible())
-                    closedAt = bench::wallSeconds();
-            });
-        }
+        const std::filesystem::path written = directory / (key.toStdString() + ".exe");
 
         double runSeconds = 0;
         double runStart = 0;
@@ -178,20 +153,12 @@ int main(int argc, char** argv)
             ranToEnd = form.guarded([&] { form.cxButton1Click(form.cxButton1); });
             runSeconds = bench::wallSeconds() - runStart;
             gaps.stop();
-            QTimer::singleShot(closeAfter > 0 ? 1000 : 100, &application, &QCoreApplication::quit);
+            QTimer::singleShot(100, &application, &QCoreApplication::quit);
         });
         application.exec();
 
-        if (closeAfter > 0) {
-            if (closeRequestedAt == 0 || closedAt == 0)
-                throw std::runtime_error("the window did not close during the download");
-            if (std::filesystem::file_size(written, error) != sizeBefore)
-                throw std::runtime_error("closing during the download changed " + written.string());
-            bench::report("run_seconds", runSeconds);
-            bench::report("close_ms", (closedAt - closeRequestedAt) * 1000.0);
-            return 0;
-        }
-        if (!ranToEnd || std::filesystem::file_size(written, error) != package.megabytes << 20)
+        std::error_code error;
+        if (!ranToEnd || std::filesystem::file_size(written, error) != package.bytes())
             throw std::runtime_error("the download run did not install the package; shown: "
                                      + messages.shown.join("; ").toStdString());
 

@@ -200,6 +200,63 @@ Status removeFile(const Path& path) noexcept
 
 namespace {
 
+// A large package's pages are sent to the disk while the rest still
+// arrives, and leave the cache once they are there: the flush at the end then
+// has little left to write, and the package does not push out what the
+// machine has cached. Writes of a piece at most two pieces ahead of the disk,
+// which is as fast as the disk allows and bounds what is left to flush.
+class WriteBehind {
+public:
+    static constexpr off_t kPieceBytes = off_t{8} << 20;
+
+    // After `end` bytes of the file have been written.
+    void written(int fd, off_t end, const Path& path)
+    {
+#ifdef __linux__
+        while (enabled_ && end - submittedTo_ >= kPieceBytes) {
+            if (submittedTo_ > settledTo_) {
+                // The piece before is on its way; once it is on the disk its
+                // pages go. An error here would no longer reach the flush at
+                // the end, so it stops the write now.
+                if (::sync_file_range(fd, settledTo_, submittedTo_ - settledTo_,
+                                      SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE
+                                          | SYNC_FILE_RANGE_WAIT_AFTER)
+                    != 0) {
+                    unsupportedOr(errno, path);
+                    return;
+                }
+                ::posix_fadvise(fd, settledTo_, submittedTo_ - settledTo_, POSIX_FADV_DONTNEED);
+                settledTo_ = submittedTo_;
+            }
+            if (::sync_file_range(fd, submittedTo_, kPieceBytes, SYNC_FILE_RANGE_WRITE) != 0) {
+                unsupportedOr(errno, path);
+                return;
+            }
+            submittedTo_ += kPieceBytes;
+        }
+#else
+        (void)fd;
+        (void)end;
+        (void)path;
+#endif
+    }
+
+    void restart() { submittedTo_ = settledTo_ = 0; }
+
+private:
+    // A file system that cannot write a range ahead is written as any other.
+    void unsupportedOr(int error, const Path& path)
+    {
+        if (error != EINVAL && error != ENOSYS && error != ESPIPE && error != EOPNOTSUPP)
+            throwSystemError(path.string(), error);
+        enabled_ = false;
+    }
+
+    bool enabled_ = true;
+    off_t submittedTo_ = 0; // written to the disk up to here, or under way
+    off_t settledTo_ = 0;   // on the disk and out of the cache up to here
+};
+
 class PosixTemporaryFile final : public TemporaryFile {
 public:
     PosixTemporaryFile(Path path, int fd) : path_(std::move(path)), fd_(fd) {}
@@ -219,6 +276,8 @@ public:
     {
         requireOpen();
         writeAll(fd_, bytes, path_);
+        size_ += static_cast<off_t>(bytes.size());
+        writeBehind_.written(fd_, size_, path_);
     }
 
     void truncate() override
@@ -226,6 +285,8 @@ public:
         requireOpen();
         if (::ftruncate(fd_, 0) != 0 || ::lseek(fd_, 0, SEEK_SET) != 0)
             throwSystemError(path_.string(), errno);
+        size_ = 0;
+        writeBehind_.restart();
     }
 
     void commit() override
@@ -252,6 +313,8 @@ private:
     Path path_;
     int fd_;
     bool keep_ = false;
+    off_t size_ = 0;
+    WriteBehind writeBehind_;
 };
 
 class PosixInputFile final : public InputFile {

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstring>
 #include <cstdlib>
 #include <regex>
 #include <string>
@@ -91,6 +92,35 @@ TEST_F(PosixFiles, WriteThatFailsPartWayLeavesTheOldFileAndNoTemporaryFile)
     }
     EXPECT_EQ(readFile(target()), old);
     EXPECT_EQ(programDirectory.entries(), std::set<std::string>{"Ledger.exe"});
+}
+
+// A large package is sent to the disk while it is written: a disk that fills
+// well into it is still reported with the file's name, and nothing is lost.
+TEST_F(PosixFiles, DiskFullWellIntoALargePackageIsReportedByNameAndLosesNothing)
+{
+    const std::string old = "MZ old build, the one the customer runs";
+    writeFile(target(), old);
+    std::vector<std::byte> package(40 << 20);
+    for (std::size_t i = 0; i < package.size(); ++i)
+        package[i] = static_cast<std::byte>(i * 131 / 4096);
+    {
+        const FileSizeLimit limit(30 << 20);
+        try {
+            ReplacePackageFile("\\Ledger.exe", package, host);
+            ADD_FAILURE() << "a write past the limit was not reported";
+        } catch (const platform::PlatformError& error) {
+            EXPECT_NE(std::string(error.what()).find(".Ledger.exe.~UpdateQUORw-"), std::string::npos)
+                << error.what();
+        }
+    }
+    EXPECT_EQ(readFile(target()), old);
+    EXPECT_EQ(programDirectory.entries(), std::set<std::string>{"Ledger.exe"});
+
+    ReplacePackageFile("\\Ledger.exe", package, host);
+    const std::string written = readFile(target());
+    EXPECT_TRUE(written.size() == package.size()
+                && std::memcmp(written.data(), package.data(), package.size()) == 0)
+        << "the installed file differs from the package";
 }
 
 // No attribute of the old file is carried over: the new one is a plain file.

@@ -155,6 +155,26 @@ TEST_F(StreamedReplacement, RestartDropsWhatWasWrittenBefore)
     EXPECT_EQ(readFile(target()), "new build");
 }
 
+// A package of many megabytes goes to the disk while it arrives: a restart
+// late in it must still leave only the new bytes, all of them.
+TEST_F(StreamedReplacement, RestartLateInALargePackageLeavesExactlyTheNewBytes)
+{
+    const std::vector<std::string> slices = makeSlices(26, 1 << 20);
+    ScriptedSource source(slices);
+    source.beforeSlice = [&](std::size_t slice, PackageSink& sink) {
+        if (slice == 0) {
+            for (const std::string& stale : makeSlices(21, 1 << 20))
+                sink.write(std::as_bytes(std::span(stale.data(), stale.size() - 1)));
+            sink.restart();
+        }
+    };
+
+    ReplacePackageFile("\\Ledger.exe", source, host);
+
+    EXPECT_TRUE(readFile(target()) == joined(slices)) << "the installed file differs from the package";
+    EXPECT_EQ(programDirectory.entries(), std::set<std::string>{"Ledger.exe"});
+}
+
 TEST_F(StreamedReplacement, EveryErrorOfTheSourceLeavesTheOldModuleAndNoTemporaryFile)
 {
     struct Case {
