@@ -158,13 +158,14 @@ struct Arguments {
     bool flag(const std::string& name) const { return options.contains(name); }
 };
 
-struct OptionSpec {
+// An option a command accepts.
+struct KnownOption {
     std::string name;
     bool takesValue = false;
     bool repeats = false;
 };
 
-Arguments parseArguments(const QStringList& words, const std::vector<OptionSpec>& specs)
+Arguments parseArguments(const QStringList& words, const std::vector<KnownOption>& known)
 {
     Arguments parsed;
     bool optionsEnded = false;
@@ -188,18 +189,19 @@ Arguments parseArguments(const QStringList& words, const std::vector<OptionSpec>
             name = word.substr(0, equals);
             value = word.substr(equals + 1);
         }
-        const auto spec = std::find_if(specs.begin(), specs.end(), [&](const OptionSpec& s) { return s.name == name; });
-        if (spec == specs.end())
+        const auto option =
+            std::find_if(known.begin(), known.end(), [&](const KnownOption& o) { return o.name == name; });
+        if (option == known.end())
             throw UsageError("unknown option " + name);
-        if (spec->takesValue && !value) {
+        if (option->takesValue && !value) {
             if (i + 1 == words.size())
                 throw UsageError(name + " needs a value");
             value = words[++i].toStdString();
         }
-        if (!spec->takesValue && value)
+        if (!option->takesValue && value)
             throw UsageError(name + " takes no value");
         auto& values = parsed.options[name];
-        if (!values.empty() && !spec->repeats)
+        if (!values.empty() && !option->repeats)
             throw UsageError(name + " is given twice");
         values.push_back(value.value_or(std::string()));
     }
@@ -451,7 +453,7 @@ int verify(const Arguments& args, std::ostream& out)
 struct Command {
     const char* name;
     const char* help;
-    std::vector<OptionSpec> options;
+    std::vector<KnownOption> options;
 };
 
 const std::vector<Command>& commands()
