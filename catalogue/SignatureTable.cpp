@@ -14,13 +14,13 @@ bool signatureTableExists(PgConnection& connection)
     // Asking first: "create table if not exists" needs the right to create
     // even when the table is there.
     const PgResult result =
-        execStatement(connection, "select to_regclass('ver_sig') is not null", {}, ResultFormat::Text);
+        connection.execStatement("select to_regclass('ver_sig') is not null", {}, ResultFormat::Text);
     return result.text(0, 0) == "t";
 }
 
 void createSignatureTable(PgConnection& connection)
 {
-    execStatement(connection, kCreateSignatureTableSql, {}, ResultFormat::Text);
+    connection.execStatement(kCreateSignatureTableSql, {}, ResultFormat::Text);
 }
 
 std::vector<SignatureRow> signatureRows(PgConnection& connection, std::string_view aplicatie,
@@ -29,8 +29,7 @@ std::vector<SignatureRow> signatureRows(PgConnection& connection, std::string_vi
     // Casts keep the reading exact should an administrator have made the
     // table with kindred types (integer, varchar).
     const PgParameter parameters[] = {PgParameter::text(aplicatie), PgParameter::text(dataVerText)};
-    const PgResult result = execStatement(
-        connection,
+    const PgResult result = connection.execStatement(
         "select cheie::text, lungime::bigint, sha256::bytea, semnatura::bytea from ver_sig "
         "where aplicatie = $1 and data_ver = $2::timestamp",
         parameters, ResultFormat::Binary);
@@ -60,8 +59,8 @@ void storeSignature(PgConnection& connection, const VersionSignature& signature,
     const std::string size = std::to_string(package.size);
     if (replace) {
         const PgParameter version[] = {PgParameter::text(package.key), PgParameter::text(package.dataVerText)};
-        execStatement(connection, "delete from ver_sig where aplicatie = $1 and data_ver = $2::timestamp",
-                      version, ResultFormat::Text);
+        connection.execStatement("delete from ver_sig where aplicatie = $1 and data_ver = $2::timestamp",
+                                 version, ResultFormat::Text);
     }
     const PgParameter parameters[] = {
         PgParameter::text(package.key),
@@ -71,10 +70,9 @@ void storeSignature(PgConnection& connection, const VersionSignature& signature,
         PgParameter::text(signature.keyId),
         PgParameter::bytes(signature.signature),
     };
-    execStatement(connection,
-                  "insert into ver_sig (aplicatie, data_ver, lungime, sha256, cheie, semnatura) "
-                  "values ($1, $2::timestamp, $3::bigint, $4::bytea, $5, $6::bytea)",
-                  parameters, ResultFormat::Text);
+    connection.execStatement("insert into ver_sig (aplicatie, data_ver, lungime, sha256, cheie, semnatura) "
+                             "values ($1, $2::timestamp, $3::bigint, $4::bytea, $5, $6::bytea)",
+                             parameters, ResultFormat::Text);
 }
 
 } // namespace quorw::catalogue
