@@ -184,9 +184,9 @@ int verifyCatalogue(PgConnection& connection, const PublicKeyRing& keys,
     const std::string columns = "select v.aplicatie, " + signedTimestampSql("v.data_ver")
                                 + ", octet_length(v.ver)::bigint, sha256(v.ver)";
     const std::string sql =
-        haveTable ? columns + ", s.cheie::text, s.lungime::bigint, s.sha256::bytea, s.semnatura::bytea "
-                              "from ver v left join ver_sig s on s.aplicatie = v.aplicatie and s.data_ver = v.data_ver "
-                              "order by v.aplicatie, v.data_ver"
+        haveTable ? columns + ", " + signatureColumnsSql("s")
+                        + " from ver v left join ver_sig s on s.aplicatie = v.aplicatie and s.data_ver = v.data_ver "
+                          "order by v.aplicatie, v.data_ver"
                   : columns + " from ver v order by v.aplicatie, v.data_ver";
     const PgResult rows = connection.execStatement(sql, {}, ResultFormat::Binary);
 
@@ -207,11 +207,7 @@ int verifyCatalogue(PgConnection& connection, const PublicKeyRing& keys,
             v.status = VerifiedVersion::Status::Invalid;
             v.detail = kUnsignableTimestamp;
         } else {
-            SignatureRow row;
-            row.keyId = textAt(rows, r, 4);
-            row.size = binaryInt64(rows, r, 5);
-            row.sha256 = binaryBytes(rows, r, 6);
-            row.signature = binaryBytes(rows, r, 7);
+            const SignatureRow row = signatureRowAt(rows, r, 4);
             const ReceivedPackage package{v.aplicatie, v.dataVerText, static_cast<std::uint64_t>(*size), *digest};
             if (const auto problem = signatureProblem(keys, package, row)) {
                 v.status = VerifiedVersion::Status::Invalid;
