@@ -16,13 +16,13 @@ class Transaction {
 public:
     explicit Transaction(PgConnection& connection) : connection_(connection)
     {
-        execStatement(connection_, "begin", {}, ResultFormat::Text);
+        connection_.execStatement("begin", {}, ResultFormat::Text);
     }
     ~Transaction()
     {
         if (!committed_) {
             try {
-                execStatement(connection_, "rollback", {}, ResultFormat::Text);
+                connection_.execStatement("rollback", {}, ResultFormat::Text);
             } catch (const CatalogueError&) {
                 // The server ends the transaction itself with the session.
             }
@@ -33,7 +33,7 @@ public:
 
     void commit()
     {
-        execStatement(connection_, "commit", {}, ResultFormat::Text);
+        connection_.execStatement("commit", {}, ResultFormat::Text);
         committed_ = true;
     }
 
@@ -91,8 +91,8 @@ PackagePublisher::Published PackagePublisher::publish(const std::string& aplicat
     ensureSignatureTable();
 
     const PgParameter version[] = {PgParameter::text(aplicatie), optionalText(at)};
-    const PgResult existing = execStatement(
-        connection_, "select count(*) from ver where aplicatie = $1 and data_ver = coalesce($2::timestamp, localtimestamp)",
+    const PgResult existing = connection_.execStatement(
+        "select count(*) from ver where aplicatie = $1 and data_ver = coalesce($2::timestamp, localtimestamp)",
         version, ResultFormat::Text);
     if (existing.text(0, 0) != "0")
         throw VersionExists("version " + printable(aplicatie) + " " + printable(at.value_or("now"))
@@ -101,8 +101,7 @@ PackagePublisher::Published PackagePublisher::publish(const std::string& aplicat
     const PgParameter row[] = {PgParameter::text(aplicatie), optionalText(at), optionalText(notes),
                                PgParameter::bytes(package)};
     // The signed timestamp is the one the column stored, to the digit.
-    const PgResult inserted = execStatement(
-        connection_,
+    const PgResult inserted = connection_.execStatement(
         "insert into ver (aplicatie, data_ver, modificari, ver) "
         "values ($1, coalesce($2::timestamp, localtimestamp), $3, $4::bytea) returning "
             + signedTimestampSql("data_ver"),
@@ -129,8 +128,7 @@ int PackagePublisher::sign(const std::optional<std::string>& aplicatie, const st
     ensureSignatureTable();
 
     const PgParameter filter[] = {optionalText(aplicatie), optionalText(at)};
-    const PgResult versions = execStatement(
-        connection_,
+    const PgResult versions = connection_.execStatement(
         "select v.aplicatie, " + signedTimestampSql("v.data_ver") + ", count(*)::bigint, "
         "(select s.cheie::text from ver_sig s where s.aplicatie = v.aplicatie and s.data_ver = v.data_ver limit 1) "
         "from ver v where ($1::text is null or v.aplicatie = $1) and ($2::timestamp is null or v.data_ver = $2::timestamp) "
@@ -155,8 +153,7 @@ int PackagePublisher::sign(const std::optional<std::string>& aplicatie, const st
             done.detail = printable(*signedBy);
         } else {
             const PgParameter version[] = {PgParameter::text(done.aplicatie), PgParameter::text(done.dataVerText)};
-            const PgResult package = execStatement(
-                connection_,
+            const PgResult package = connection_.execStatement(
                 "select octet_length(ver)::bigint, sha256(ver) from ver where aplicatie = $1 and data_ver = $2::timestamp",
                 version, ResultFormat::Binary);
             const std::int64_t size = package.rowCount() == 1 ? binaryInt64(package, 0, 0).value_or(0) : 0;
@@ -187,11 +184,11 @@ int verifyCatalogue(PgConnection& connection, const PublicKeyRing& keys,
     const std::string columns = "select v.aplicatie, " + signedTimestampSql("v.data_ver")
                                 + ", octet_length(v.ver)::bigint, sha256(v.ver)";
     const std::string sql =
-        haveTable ? columns + ", s.cheie::text, s.lungime::bigint, s.sha256::bytea, s.semnatura::bytea "
-                              "from ver v left join ver_sig s on s.aplicatie = v.aplicatie and s.data_ver = v.data_ver "
-                              "order by v.aplicatie, v.data_ver"
+        haveTable ? columns + ", " + signatureColumnsSql("s")
+                        + " from ver v left join ver_sig s on s.aplicatie = v.aplicatie and s.data_ver = v.data_ver "
+                          "order by v.aplicatie, v.data_ver"
                   : columns + " from ver v order by v.aplicatie, v.data_ver";
-    const PgResult rows = execStatement(connection, sql, {}, ResultFormat::Binary);
+    const PgResult rows = connection.execStatement(sql, {}, ResultFormat::Binary);
 
     for (int r = 0; r < rows.rowCount(); ++r) {
         VerifiedVersion v;
@@ -210,11 +207,7 @@ int verifyCatalogue(PgConnection& connection, const PublicKeyRing& keys,
             v.status = VerifiedVersion::Status::Invalid;
             v.detail = kUnsignableTimestamp;
         } else {
-            SignatureRow row;
-            row.keyId = textAt(rows, r, 4);
-            row.size = binaryInt64(rows, r, 5);
-            row.sha256 = binaryBytes(rows, r, 6);
-            row.signature = binaryBytes(rows, r, 7);
+            const SignatureRow row = signatureRowAt(rows, r, 4);
             const ReceivedPackage package{v.aplicatie, v.dataVerText, static_cast<std::uint64_t>(*size), *digest};
             if (const auto problem = signatureProblem(keys, package, row)) {
                 v.status = VerifiedVersion::Status::Invalid;

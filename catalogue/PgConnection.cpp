@@ -94,24 +94,50 @@ void PgConnection::connect()
 
 void PgConnection::disconnect() { conn_.reset(); }
 
+PgParameter PgParameter::text(std::string_view text)
+{
+    return {std::span<const std::byte>(reinterpret_cast<const std::byte*>(text.data()), text.size()), false};
+}
+
+PgParameter PgParameter::bytes(std::span<const std::byte> bytes) { return {bytes, true}; }
+
 PgResult PgConnection::exec(const std::string& sql,
                             const std::vector<std::optional<std::string>>& parameters,
                             ResultFormat format)
 {
+    std::vector<PgParameter> bound;
+    bound.reserve(parameters.size());
+    for (const auto& p : parameters)
+        bound.push_back(p ? PgParameter::text(*p) : PgParameter::null());
+    return execStatement(sql, bound, format);
+}
+
+PgResult PgConnection::execStatement(const std::string& sql, std::span<const PgParameter> parameters,
+                                     ResultFormat format)
+{
     connect();
 
+    // libpq reads text parameters up to their terminating zero.
+    std::vector<std::string> texts;
+    texts.reserve(parameters.size());
     std::vector<const char*> values;
     std::vector<int> lengths;
-    values.reserve(parameters.size());
-    lengths.reserve(parameters.size());
-    for (const auto& p : parameters) {
-        values.push_back(p ? p->c_str() : nullptr);
-        lengths.push_back(p ? static_cast<int>(p->size()) : 0);
+    std::vector<int> formats;
+    for (const PgParameter& p : parameters) {
+        if (!p.value) {
+            values.push_back(nullptr);
+        } else if (p.binary) {
+            values.push_back(reinterpret_cast<const char*>(p.value->data()));
+        } else {
+            texts.emplace_back(reinterpret_cast<const char*>(p.value->data()), p.value->size());
+            values.push_back(texts.back().c_str());
+        }
+        lengths.push_back(p.value ? static_cast<int>(p.value->size()) : 0);
+        formats.push_back(p.binary ? 1 : 0);
     }
 
-    PgResult result(PQexecParams(conn_.get(), sql.c_str(), static_cast<int>(values.size()),
-                                 nullptr, values.data(), lengths.data(), nullptr,
-                                 static_cast<int>(format)));
+    PgResult result(PQexecParams(conn_.get(), sql.c_str(), static_cast<int>(values.size()), nullptr,
+                                 values.data(), lengths.data(), formats.data(), static_cast<int>(format)));
     const ExecStatusType status = result.isNull() ? PGRES_FATAL_ERROR : PQresultStatus(result.get());
     if (status == PGRES_TUPLES_OK || status == PGRES_COMMAND_OK)
         return result;

@@ -3,8 +3,11 @@
 #include "catalogue/CatalogueSettings.h"
 #include "catalogue/PgResult.h"
 
+#include <cstddef>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct pg_conn;
@@ -12,6 +15,17 @@ struct pg_conn;
 namespace quorw::catalogue {
 
 enum class ResultFormat { Text = 0, Binary = 1 };
+
+// One bound parameter: text the server converts to the inferred type, raw
+// bytes for bytea, or NULL. The bytes are not copied: they must outlive the call.
+struct PgParameter {
+    std::optional<std::span<const std::byte>> value;
+    bool binary = false;
+
+    static PgParameter text(std::string_view text);
+    static PgParameter bytes(std::span<const std::byte> bytes);
+    static PgParameter null() { return {}; }
+};
 
 // One connection to the catalogue (PgConnQuor_Gen). A failed call throws
 // ConnectionError (no session: unreachable, login refused, dropped) or
@@ -37,6 +51,9 @@ public:
     PgResult exec(const std::string& sql,
                   const std::vector<std::optional<std::string>>& parameters,
                   ResultFormat format);
+    // exec() for parameters that may also be raw bytes.
+    PgResult execStatement(const std::string& sql, std::span<const PgParameter> parameters,
+                           ResultFormat format);
 
     // exec() for a statement that only reads, so may run twice. With
     // setReconnectDroppedReads(true), a session that was idle and turns out
@@ -51,12 +68,12 @@ public:
 
     pg_conn* handle() const;
 
+private:
     // The error of a statement whose `result` failed on this connection:
     // ConnectionError when the session is gone, else QueryError with the
     // server's SQLSTATE.
     [[noreturn]] void throwStatementFailure(const PgResult& result) const;
 
-private:
     bool reconnectDroppedReads_ = false;
     CatalogueSettings settings_;
     struct Finish { void operator()(pg_conn* c) const; };

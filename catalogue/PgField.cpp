@@ -1,6 +1,7 @@
 #include "catalogue/PgQuery.h"
 
 #include "catalogue/CatalogueError.h"
+#include "catalogue/PgStatement.h"
 
 #include <cstdint>
 #include <limits>
@@ -13,14 +14,6 @@ namespace {
 // Type OIDs of the columns whose binary form is not their text (pg_type.dat).
 constexpr unsigned kTimestampOid = 1114;
 constexpr unsigned kTimestampTzOid = 1184;
-
-std::int64_t readBigEndian64(std::span<const std::byte> bytes)
-{
-    std::uint64_t v = 0;
-    for (std::byte b : bytes.first(8))
-        v = (v << 8) | std::to_integer<std::uint64_t>(b);
-    return static_cast<std::int64_t>(v);
-}
 
 // A binary timestamp is microseconds since 2000-01-01 00:00 (UTC for
 // timestamptz); it becomes the ISO text the server would have sent.
@@ -114,7 +107,8 @@ Timestamp PgField::asTimestamp() const
     const auto bytes = query_.result().bytes(query_.recNo(), column);
     if ((type != kTimestampOid && type != kTimestampTzOid) || bytes.size() != 8)
         throw std::invalid_argument("Campul " + column_.toStdString() + " nu este o data calendaristica.");
-    return Timestamp::fromServerText(timestampText(readBigEndian64(bytes), type == kTimestampTzOid));
+    return Timestamp::fromServerText(
+        timestampText(*binaryInt64(query_.result(), query_.recNo(), column), type == kTimestampTzOid));
 }
 
 std::span<const std::byte> PgField::asBytes() const

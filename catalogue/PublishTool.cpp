@@ -4,7 +4,7 @@
 #include "catalogue/CatalogueSettings.h"
 #include "catalogue/PackagePublisher.h"
 #include "catalogue/PackageSignature.h"
-#include "catalogue/PgStatement.h"
+#include "catalogue/PgConnection.h"
 #include "catalogue/PublicKeyRing.h"
 #include "catalogue/SigningKeyFile.h"
 
@@ -264,7 +264,7 @@ void checkTimestamp(PgConnection& connection, const std::string& text)
 {
     const PgParameter parameter[] = {PgParameter::text(text)};
     try {
-        execStatement(connection, "select $1::timestamp", parameter, ResultFormat::Text);
+        connection.execStatement("select $1::timestamp", parameter, ResultFormat::Text);
     } catch (const QueryError& e) {
         if (e.sqlState().starts_with("22")) {
             std::string reason = e.what();

@@ -2,7 +2,6 @@
 
 #include "catalogue/CatalogueError.h"
 #include "catalogue/PackageSignature.h"
-#include "catalogue/PgStatement.h"
 #include "catalogue/SignatureTable.h"
 
 namespace quorw::catalogue {

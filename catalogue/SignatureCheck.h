@@ -16,8 +16,6 @@ public:
     // cannot be read (connection lost, no right to read it).
     void check(PgConnection& connection, const ReceivedPackage& package) const override;
 
-    const PublicKeyRing& keys() const { return keys_; }
-
 private:
     PublicKeyRing keys_;
 };

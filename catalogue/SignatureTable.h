@@ -24,6 +24,12 @@ inline constexpr char kCreateSignatureTableSql[] = R"(create table ver_sig (
 // data_ver of a row as a signed message writes it (`column` is an SQL expression).
 std::string signedTimestampSql(std::string_view column);
 
+// The four columns of a ver_sig row that signatureRowAt reads, `table`
+// naming ver_sig in the statement.
+std::string signatureColumnsSql(std::string_view table);
+// The row whose signatureColumnsSql columns start at `first` of a binary result.
+SignatureRow signatureRowAt(const PgResult& result, int row, int first);
+
 bool signatureTableExists(PgConnection& connection);
 void createSignatureTable(PgConnection& connection);
 
