@@ -20,7 +20,6 @@ class ColouredButton : public QPushButton {
 public:
     explicit ColouredButton(QWidget* parent = nullptr);
 
-    const ButtonColours& colours() const { return colours_; }
     QColor faceColour() const { return colours_.face; }
     QColor textColour() const { return colours_.text; }
     QColor hotColour() const { return colours_.hot; }
@@ -30,13 +29,13 @@ public:
     void setHotColour(const QColor& colour);
     void setPressedColour(const QColor& colour);
 
-    // The face colour of the state the button is in now.
-    QColor currentFace() const;
-
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // The face colour of the state the button is in now.
+    QColor currentFace() const;
+
     ButtonColours colours_;
 };
 

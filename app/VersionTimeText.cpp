@@ -1,5 +1,7 @@
 #include "app/VersionTimeText.h"
 
+#include "install/PackageVersion.h"
+
 #include <chrono>
 #include <regex>
 
@@ -7,9 +9,8 @@ namespace quorw::app {
 
 std::optional<std::string> versionTimeFromUserText(std::string_view text)
 {
-    static const std::regex shape(
-        R"((\d{4})-(\d\d)-(\d\d)[ T](\d\d):(\d\d):(\d\d)(?:\.(\d{1,6}))?)");
-    const std::string input(text);
+    static const std::regex shape(R"((\d{4})-(\d\d)-(\d\d)[ T](\d\d):(\d\d):(\d\d)(?:\.\d{1,6})?)");
+    std::string input(text);
     std::smatch parts;
     if (!std::regex_match(input, parts, shape))
         return std::nullopt;
@@ -19,10 +20,8 @@ std::optional<std::string> versionTimeFromUserText(std::string_view text)
                                            std::chrono::day(unsigned(number(3)))};
     if (!date.ok() || number(4) > 23 || number(5) > 59 || number(6) > 59)
         return std::nullopt;
-    std::string fraction = parts[7].str();
-    fraction.resize(6, '0');
-    return parts[1].str() + "-" + parts[2].str() + "-" + parts[3].str() + " " + parts[4].str() + ":"
-         + parts[5].str() + ":" + parts[6].str() + "." + fraction;
+    input[10] = ' ';
+    return install::canonicalVersionTime(input);
 }
 
 std::string isoVersionTime(std::string_view versionTime)
