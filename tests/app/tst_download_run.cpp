@@ -42,13 +42,14 @@ using namespace quorw;
 using quorw::app::ScreenCursor;
 using quorw::test::DownloadWindow;
 using quorw::test::DownloadWindowSetup;
-using quorw::test::PgTestDatabase;
-using quorw::test::Version;
+using quorw::test::kCompletion;
 using quorw::test::largePackage;
+using quorw::test::PgTestDatabase;
+using quorw::test::threeModules;
+using quorw::test::Version;
 
 namespace {
 
-const QString kCompletion = QStringLiteral("Download efectuat!");
 const QString kInUse = QString::fromUtf8(install::kInUseMessage.data(),
                                          qsizetype(install::kInUseMessage.size()));
 const QString kStartFailed = QStringLiteral("Error!");
@@ -62,14 +63,6 @@ const QByteArray kSelfExtracting = "#!/bin/sh\nsleep 0.3\necho done > marker\n";
 const QByteArray kSelfExtractingUntilGo =
     "#!/bin/sh\ni=0\nwhile [ ! -e go ] && [ $i -lt 400 ]; do sleep 0.05; i=$((i+1)); done\necho done > marker\n";
 const QByteArray kNotAProgram = "not a program\n";
-
-// Three modules, listed Customers, Ledger, Treasury.
-QList<Version> threeModules()
-{
-    return {{QStringLiteral("Customers"), QStringLiteral("2017-01-01 10:00:00"), "customers"},
-            {QStringLiteral("Ledger"), QStringLiteral("2017-03-08 10:15:30"), "ledger"},
-            {QStringLiteral("Treasury"), QStringLiteral("2017-02-27 15:48:20"), "treasury"}};
-}
 
 QStringList singleRowLog(const QString& key, const QStringList& messages)
 {
@@ -559,10 +552,7 @@ void DownloadRunTest::inputIsHeldBackDuringARun()
     DownloadWindow w(versions);
     QVERIFY(w.form().isActiveWindow());
     const QStringList listed = w.listedKeys();
-    if (selectAll)
-        w.tickSelectAll();
-    else
-        w.selectRow(key);
+    w.selectRowOrAll(key, selectAll);
     const int rowBefore = w.form().PgQVer.recNo();
 
     QSignalSpy downloadClicks(w.form().cxButton1, &QPushButton::clicked);
@@ -659,15 +649,9 @@ void DownloadRunTest::progressFollowsTheBytes()
     DownloadWindowSetup setup;
     setup.download.sliceBytes = 256 << 10;
     setup.download.reconnectPauses = {std::chrono::milliseconds(400)};
-    DownloadWindow w({{QStringLiteral("Customers"), QStringLiteral("2017-01-01 10:00:00"), "customers"},
-                      {QStringLiteral("Ledger"), QStringLiteral("2017-03-08 10:15:30"), large},
-                      {QStringLiteral("Treasury"), QStringLiteral("2017-02-27 15:48:20"), "treasury"}},
-                     setup);
+    DownloadWindow w(threeModules(QStringLiteral("Ledger")), setup);
     w.programDirectory.write(QStringLiteral("Ledger.exe"), "old build");
-    if (selectAll)
-        w.tickSelectAll();
-    else
-        w.selectRow(QStringLiteral("Ledger"));
+    w.selectRowOrAll(QStringLiteral("Ledger"), selectAll);
     app::PositionProgressBar* bar = w.form().cxProgressBar1;
     QObject::connect(bar, &QProgressBar::valueChanged, &w.form(),
                      [&](int value) { w.seams.log << QStringLiteral("bar:%1").arg(value); });
@@ -780,15 +764,9 @@ void DownloadRunTest::closingDuringAFetchStopsIt()
     QFETCH(bool, selectAll);
     DownloadWindowSetup setup;
     setup.download.sliceBytes = 256 << 10;
-    DownloadWindow w({{QStringLiteral("Customers"), QStringLiteral("2017-01-01 10:00:00"), largePackage()},
-                      {QStringLiteral("Ledger"), QStringLiteral("2017-03-08 10:15:30"), "ledger"},
-                      {QStringLiteral("Treasury"), QStringLiteral("2017-02-27 15:48:20"), "treasury"}},
-                     setup);
+    DownloadWindow w(threeModules(QStringLiteral("Customers")), setup);
     w.programDirectory.write(QStringLiteral("Customers.exe"), "old build");
-    if (selectAll)
-        w.tickSelectAll();
-    else
-        w.selectRow(QStringLiteral("Customers"));
+    w.selectRowOrAll(QStringLiteral("Customers"), selectAll);
     bool closeRequested = false;
     bool closedAtOnce = true;
     w.seams.onPump = [&] {
