@@ -85,8 +85,9 @@ void accessibleAction(QWidget* control, const QString& action)
 // platform reports it to the window; the grid; keys; a screen reader's
 // actions; and a click on another window, which must get through. True when
 // the platform's press left the focus where it was.
-bool tryEverything(TForm1& f, QWidget& otherWindow)
+bool tryEverything(DownloadWindow& w, QWidget& otherWindow)
 {
+    TForm1& f = w.form();
     QWindow* window = f.windowHandle();
     auto windowClick = [&](QWidget* control, QPoint pos) {
         QTest::mouseClick(window, Qt::LeftButton, {}, control->mapTo(&f, pos));
@@ -98,7 +99,7 @@ bool tryEverything(TForm1& f, QWidget& otherWindow)
     windowClick(f.cxButton2, f.cxButton2->rect().center());
     QTest::mouseClick(f.cxButton2, Qt::LeftButton);
     QTest::mouseClick(f.cxButton1, Qt::LeftButton);
-    QTest::mouseClick(f.CheckBox1, Qt::LeftButton, {}, QPoint(6, 8));
+    w.tickSelectAll();
     const QRect firstRow = f.cxGrid1->visualRect(f.cxGrid1->model()->index(0, 0));
     QTest::mouseClick(f.cxGrid1->viewport(), Qt::LeftButton, {}, firstRow.center());
     QTest::keyClick(f.cxGrid1, Qt::Key_Down);
@@ -491,7 +492,7 @@ void DownloadRunTest::listingKeepsTheDownloadedRow()
     DownloadWindow w(versions);
     if (history)
         w.showHistory(QStringLiteral("Ledger"));
-    const int row = int(test::listedValues(w.form().PgQVer, QStringLiteral("data_ver")).indexOf(downloaded));
+    const int row = int(w.listedTimes().indexOf(downloaded));
     QVERIFY(row >= 0);
     w.form().PgQVer.setRecNo(row);
     QCOMPARE(w.currentKey(), QStringLiteral("Ledger"));
@@ -512,7 +513,7 @@ void DownloadRunTest::listingKeepsTheDownloadedRow()
     QCOMPARE(w.form().PgQVer.recNo(), rowAfter);
     QCOMPARE(w.gridCurrentRow(), rowAfter);
     QCOMPARE(w.currentKey(), QStringLiteral("Ledger"));
-    QCOMPARE(test::listedValues(w.form().PgQVer, QStringLiteral("data_ver")).at(rowAfter), versionAfter);
+    QCOMPARE(w.listedTimes().at(rowAfter), versionAfter);
 }
 
 void DownloadRunTest::inputIsHeldBackDuringARun_data()
@@ -570,7 +571,7 @@ void DownloadRunTest::inputIsHeldBackDuringARun()
     w.seams.onPump = [&] {
         if (!tried && now()) {
             tried = true;
-            focusKept = tryEverything(w.form(), otherWindow);
+            focusKept = tryEverything(w, otherWindow);
         }
     };
 
