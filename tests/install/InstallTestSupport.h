@@ -61,7 +61,7 @@ public:
     TempProgramDirectory(const TempProgramDirectory&) = delete;
     TempProgramDirectory& operator=(const TempProgramDirectory&) = delete;
 
-    const fs::path& path() const { return path_; }
+    const fs::path& path() const { return folder_.path(); }
     // The names directly inside the directory, less the updater's own
     // bookkeeping (install log, installed versions, lock), which the tests of
     // those read themselves. The journal and temporary files are listed.
@@ -69,7 +69,7 @@ public:
 
 private:
     fs::path previous_;
-    fs::path path_;
+    TempFolder folder_; // removed after the current directory is back
 };
 
 std::vector<std::byte> bytesOf(std::string_view text);
