@@ -111,6 +111,15 @@ std::set<std::string> TempProgramDirectory::entries() const
     return names;
 }
 
+std::vector<std::string> TempProgramDirectory::backupFolders(const std::string& key) const
+{
+    std::vector<std::string> found;
+    for (const std::string& name : entries())
+        if (name.starts_with(key + "_"))
+            found.push_back(name);
+    return found;
+}
+
 std::vector<std::byte> bytesOf(std::string_view text)
 {
     std::vector<std::byte> bytes(text.size());

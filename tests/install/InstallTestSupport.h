@@ -66,6 +66,8 @@ public:
     // bookkeeping (install log, installed versions, lock), which the tests of
     // those read themselves. The journal and temporary files are listed.
     std::set<std::string> entries() const;
+    // The dated backups of `key`'s package folder (<key>_<date>), by name.
+    std::vector<std::string> backupFolders(const std::string& key) const;
 
 private:
     fs::path previous_;
