@@ -123,6 +123,9 @@ void CatalogueWindow::clickNotesPanel()
     QTest::mouseClick(form_->cxMemo1->viewport(), Qt::LeftButton, {}, QPoint(40, 40));
 }
 
+namespace {
+
+// One column of the listing, in listing order (the server's text).
 QStringList listedValues(const catalogue::PgQuery& listing, const QString& column)
 {
     QStringList out;
@@ -131,6 +134,8 @@ QStringList listedValues(const catalogue::PgQuery& listing, const QString& colum
         out << QString::fromUtf8(listing.result().text(r, index));
     return out;
 }
+
+} // namespace
 
 QStringList CatalogueWindow::listedKeys() const { return listedValues(form_->PgQVer, QStringLiteral("aplicatie")); }
 

@@ -20,9 +20,6 @@ class QRadioButton;
 
 namespace quorw::test {
 
-// One column of the listing, in listing order (the server's text).
-QStringList listedValues(const catalogue::PgQuery& listing, const QString& column);
-
 // The window's seams in one recorder: message boxes, error reports and
 // cursor changes each in a list of their own, and all of them, with the
 // status texts a test adds, in one log in the order the user would have seen

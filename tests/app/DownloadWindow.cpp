@@ -102,6 +102,14 @@ void DownloadWindow::selectRow(const QString& key)
     form().PgQVer.setRecNo(row);
 }
 
+void DownloadWindow::selectRowOrAll(const QString& key, bool selectAll)
+{
+    if (selectAll)
+        tickSelectAll();
+    else
+        selectRow(key);
+}
+
 QString DownloadWindow::currentKey() const { return form().PgQVeraplicatie.asString(); }
 
 QString DownloadWindow::shownVersionOfCurrentRow() const
@@ -138,6 +146,17 @@ int DownloadWindow::downloadBackend()
     if (sessions.rowCount() == 0)
         return 0;
     return QByteArray(sessions.text(0, 0).data(), qsizetype(sessions.text(0, 0).size())).toInt();
+}
+
+QList<Version> threeModules(const QString& largeKey)
+{
+    QList<Version> versions{{QStringLiteral("Customers"), QStringLiteral("2017-01-01 10:00:00"), "customers"},
+                            {QStringLiteral("Ledger"), QStringLiteral("2017-03-08 10:15:30"), "ledger"},
+                            {QStringLiteral("Treasury"), QStringLiteral("2017-02-27 15:48:20"), "treasury"}};
+    for (Version& v : versions)
+        if (v.key == largeKey)
+            v.package = largePackage();
+    return versions;
 }
 
 QByteArray largePackage()

@@ -24,6 +24,13 @@ struct Version {
     QByteArray package;
 };
 
+// What the window says when a run has installed what it fetched.
+inline const QString kCompletion = QStringLiteral("Download efectuat!");
+
+// Three modules, listed Customers, Ledger, Treasury; the package of
+// `largeKey`, when given, is largePackage().
+QList<Version> threeModules(const QString& largeKey = {});
+
 // A program directory that is the current directory while it lives.
 class ProgramDirectory {
 public:
@@ -70,6 +77,8 @@ public:
 
     void showHistory(const QString& key);
     void selectRow(const QString& key);
+    // Ticks select all, or else selects the row of `key`.
+    void selectRowOrAll(const QString& key, bool selectAll);
     QString currentKey() const;
     // The grid's text of the listing's current row's version.
     QString shownVersionOfCurrentRow() const;

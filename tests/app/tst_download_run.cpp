@@ -42,13 +42,14 @@ using namespace quorw;
 using quorw::app::ScreenCursor;
 using quorw::test::DownloadWindow;
 using quorw::test::DownloadWindowSetup;
-using quorw::test::PgTestDatabase;
-using quorw::test::Version;
+using quorw::test::kCompletion;
 using quorw::test::largePackage;
+using quorw::test::PgTestDatabase;
+using quorw::test::threeModules;
+using quorw::test::Version;
 
 namespace {
 
-const QString kCompletion = QStringLiteral("Download efectuat!");
 const QString kInUse = QString::fromUtf8(install::kInUseMessage.data(),
                                          qsizetype(install::kInUseMessage.size()));
 const QString kStartFailed = QStringLiteral("Error!");
@@ -62,14 +63,6 @@ const QByteArray kSelfExtracting = "#!/bin/sh\nsleep 0.3\necho done > marker\n";
 const QByteArray kSelfExtractingUntilGo =
     "#!/bin/sh\ni=0\nwhile [ ! -e go ] && [ $i -lt 400 ]; do sleep 0.05; i=$((i+1)); done\necho done > marker\n";
 const QByteArray kNotAProgram = "not a program\n";
-
-// Three modules, listed Customers, Ledger, Treasury.
-QList<Version> threeModules()
-{
-    return {{QStringLiteral("Customers"), QStringLiteral("2017-01-01 10:00:00"), "customers"},
-            {QStringLiteral("Ledger"), QStringLiteral("2017-03-08 10:15:30"), "ledger"},
-            {QStringLiteral("Treasury"), QStringLiteral("2017-02-27 15:48:20"), "treasury"}};
-}
 
 QStringList singleRowLog(const QString& key, const QStringList& messages)
 {
@@ -92,8 +85,9 @@ void accessibleAction(QWidget* control, const QString& action)
 // platform reports it to the window; the grid; keys; a screen reader's
 // actions; and a click on another window, which must get through. True when
 // the platform's press left the focus where it was.
-bool tryEverything(TForm1& f, QWidget& otherWindow)
+bool tryEverything(DownloadWindow& w, QWidget& otherWindow)
 {
+    TForm1& f = w.form();
     QWindow* window = f.windowHandle();
     auto windowClick = [&](QWidget* control, QPoint pos) {
         QTest::mouseClick(window, Qt::LeftButton, {}, control->mapTo(&f, pos));
@@ -105,7 +99,7 @@ bool tryEverything(TForm1& f, QWidget& otherWindow)
     windowClick(f.cxButton2, f.cxButton2->rect().center());
     QTest::mouseClick(f.cxButton2, Qt::LeftButton);
     QTest::mouseClick(f.cxButton1, Qt::LeftButton);
-    QTest::mouseClick(f.CheckBox1, Qt::LeftButton, {}, QPoint(6, 8));
+    w.tickSelectAll();
     const QRect firstRow = f.cxGrid1->visualRect(f.cxGrid1->model()->index(0, 0));
     QTest::mouseClick(f.cxGrid1->viewport(), Qt::LeftButton, {}, firstRow.center());
     QTest::keyClick(f.cxGrid1, Qt::Key_Down);
@@ -498,7 +492,7 @@ void DownloadRunTest::listingKeepsTheDownloadedRow()
     DownloadWindow w(versions);
     if (history)
         w.showHistory(QStringLiteral("Ledger"));
-    const int row = int(test::listedValues(w.form().PgQVer, QStringLiteral("data_ver")).indexOf(downloaded));
+    const int row = int(w.listedTimes().indexOf(downloaded));
     QVERIFY(row >= 0);
     w.form().PgQVer.setRecNo(row);
     QCOMPARE(w.currentKey(), QStringLiteral("Ledger"));
@@ -519,7 +513,7 @@ void DownloadRunTest::listingKeepsTheDownloadedRow()
     QCOMPARE(w.form().PgQVer.recNo(), rowAfter);
     QCOMPARE(w.gridCurrentRow(), rowAfter);
     QCOMPARE(w.currentKey(), QStringLiteral("Ledger"));
-    QCOMPARE(test::listedValues(w.form().PgQVer, QStringLiteral("data_ver")).at(rowAfter), versionAfter);
+    QCOMPARE(w.listedTimes().at(rowAfter), versionAfter);
 }
 
 void DownloadRunTest::inputIsHeldBackDuringARun_data()
@@ -559,10 +553,7 @@ void DownloadRunTest::inputIsHeldBackDuringARun()
     DownloadWindow w(versions);
     QVERIFY(w.form().isActiveWindow());
     const QStringList listed = w.listedKeys();
-    if (selectAll)
-        w.tickSelectAll();
-    else
-        w.selectRow(key);
+    w.selectRowOrAll(key, selectAll);
     const int rowBefore = w.form().PgQVer.recNo();
 
     QSignalSpy downloadClicks(w.form().cxButton1, &QPushButton::clicked);
@@ -580,7 +571,7 @@ void DownloadRunTest::inputIsHeldBackDuringARun()
     w.seams.onPump = [&] {
         if (!tried && now()) {
             tried = true;
-            focusKept = tryEverything(w.form(), otherWindow);
+            focusKept = tryEverything(w, otherWindow);
         }
     };
 
@@ -659,15 +650,9 @@ void DownloadRunTest::progressFollowsTheBytes()
     DownloadWindowSetup setup;
     setup.download.sliceBytes = 256 << 10;
     setup.download.reconnectPauses = {std::chrono::milliseconds(400)};
-    DownloadWindow w({{QStringLiteral("Customers"), QStringLiteral("2017-01-01 10:00:00"), "customers"},
-                      {QStringLiteral("Ledger"), QStringLiteral("2017-03-08 10:15:30"), large},
-                      {QStringLiteral("Treasury"), QStringLiteral("2017-02-27 15:48:20"), "treasury"}},
-                     setup);
+    DownloadWindow w(threeModules(QStringLiteral("Ledger")), setup);
     w.programDirectory.write(QStringLiteral("Ledger.exe"), "old build");
-    if (selectAll)
-        w.tickSelectAll();
-    else
-        w.selectRow(QStringLiteral("Ledger"));
+    w.selectRowOrAll(QStringLiteral("Ledger"), selectAll);
     app::PositionProgressBar* bar = w.form().cxProgressBar1;
     QObject::connect(bar, &QProgressBar::valueChanged, &w.form(),
                      [&](int value) { w.seams.log << QStringLiteral("bar:%1").arg(value); });
@@ -780,15 +765,9 @@ void DownloadRunTest::closingDuringAFetchStopsIt()
     QFETCH(bool, selectAll);
     DownloadWindowSetup setup;
     setup.download.sliceBytes = 256 << 10;
-    DownloadWindow w({{QStringLiteral("Customers"), QStringLiteral("2017-01-01 10:00:00"), largePackage()},
-                      {QStringLiteral("Ledger"), QStringLiteral("2017-03-08 10:15:30"), "ledger"},
-                      {QStringLiteral("Treasury"), QStringLiteral("2017-02-27 15:48:20"), "treasury"}},
-                     setup);
+    DownloadWindow w(threeModules(QStringLiteral("Customers")), setup);
     w.programDirectory.write(QStringLiteral("Customers.exe"), "old build");
-    if (selectAll)
-        w.tickSelectAll();
-    else
-        w.selectRow(QStringLiteral("Customers"));
+    w.selectRowOrAll(QStringLiteral("Customers"), selectAll);
     bool closeRequested = false;
     bool closedAtOnce = true;
     w.seams.onPump = [&] {

@@ -18,8 +18,6 @@ using namespace quorw::test;
 
 namespace {
 
-const QString kCompletion = QStringLiteral("Download efectuat!");
-
 const QByteArray kInstalledLedger("Ledger, the build installed before\n");
 const QByteArray kInstalledPayroll("Payroll, the build installed before\n");
 
@@ -141,15 +139,10 @@ private slots:
         QFETCH(QString, package);
         QFETCH(bool, selectAll);
 
-        DownloadWindow w({{QStringLiteral("Customers"), QStringLiteral("2017-01-01 10:00:00"), "customers"},
-                          {QStringLiteral("Ledger"), QStringLiteral("2017-03-08 10:15:30"), "ledger"},
-                          {QStringLiteral("Treasury"), QStringLiteral("2017-02-27 15:48:20"), "treasury"}});
+        DownloadWindow w(threeModules());
         w.db.exec(QStringLiteral("update ver set ver = %1 where aplicatie = 'Ledger'").arg(package));
         w.programDirectory.write(QStringLiteral("Ledger.exe"), kInstalledLedger);
-        if (selectAll)
-            w.tickSelectAll();
-        else
-            w.selectRow(QStringLiteral("Ledger"));
+        w.selectRowOrAll(QStringLiteral("Ledger"), selectAll);
 
         w.pressDownload();
 

@@ -351,7 +351,11 @@ private slots:
             QVERIFY(w.activate());
             w.windowRelease(button, at);
             break;
+        case ClickInactiveWindowOnCheckedButtonFocusLeft:
+            w.clickCell(0, 0);
+            [[fallthrough]];
         case ClickInactiveWindowActivatedAfter:
+        case ClickInactiveWindowOnFocusedButton:
             QVERIFY(w.deactivate());
             click();
             QVERIFY(w.activate());
@@ -360,12 +364,6 @@ private slots:
             QVERIFY(w.deactivate());
             QVERIFY(w.activate());
             click();
-            break;
-        case ClickInactiveWindowOnCheckedButtonFocusLeft:
-            w.clickCell(0, 0);
-            QVERIFY(w.deactivate());
-            click();
-            QVERIFY(w.activate());
             break;
         case TabOntoCheckedButton:
             form.CheckBox1->setFocus(Qt::OtherFocusReason);
@@ -377,11 +375,6 @@ private slots:
             break;
         case WindowActivatedAgain:
             QVERIFY(w.deactivate());
-            QVERIFY(w.activate());
-            break;
-        case ClickInactiveWindowOnFocusedButton:
-            QVERIFY(w.deactivate());
-            click();
             QVERIFY(w.activate());
             break;
         case MessageBoxClosed: {

@@ -11,7 +11,6 @@
 
 #include <QDir>
 #include <QDirIterator>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -149,14 +148,7 @@ private:
 // Waits for a file the package writes, without a fixed pause.
 bool appears(const ProgramFolder& folder, const QString& name)
 {
-    QElapsedTimer timer;
-    timer.start();
-    while (!folder.exists(name)) {
-        if (timer.hasExpired(30000))
-            return false;
-        QTest::qWait(20);
-    }
-    return true;
+    return QTest::qWaitFor([&] { return folder.exists(name); }, 30000);
 }
 
 } // namespace

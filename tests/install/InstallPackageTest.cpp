@@ -113,10 +113,8 @@ TEST_F(InstallPackageTest, PackageEndingWithAnErrorCodeIsReportedAndKeepsTheBack
 
         const InstallResult result = install(key, RunMode::SingleRow, bytesOf(package), runHost);
 
-        std::string backup;
-        for (const auto& entry : fs::directory_iterator(directory.path()))
-            if (entry.path().filename().string().rfind(key + "_", 0) == 0)
-                backup = entry.path().filename().string();
+        const std::vector<std::string> backups = directory.backupFolders(key);
+        const std::string backup = backups.empty() ? "" : backups.back();
         const bool failed = c.exitCode != 0;
         EXPECT_EQ(result.status, failed ? InstallStatus::Failed : InstallStatus::Installed);
         EXPECT_EQ(result.exitCode, static_cast<std::uint32_t>(c.exitCode));

@@ -16,13 +16,13 @@
 //       of an InstallStep ("FolderSetAside", "ReportCopyWritten", ...)
 #include "install/InstallPackage.h"
 #include "install/ProgramDirectoryClaim.h"
+#include "tests/install/InstallTestSupport.h"
 
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -30,9 +30,8 @@
 namespace {
 
 using namespace quorw::install;
+using quorw::install::test::kTestVersionTime;
 namespace fs = std::filesystem;
-
-constexpr std::string_view kTestVersionTime = "2017-03-08 10:15:30.000000";
 
 std::string_view stepName(InstallStep step)
 {
@@ -119,16 +118,6 @@ private:
     std::atomic<std::uint64_t> received_{0};
 };
 
-std::vector<std::byte> readBytes(const fs::path& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    std::vector<std::byte> bytes(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i)
-        bytes[i] = static_cast<std::byte>(text[i]);
-    return bytes;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -149,7 +138,7 @@ int main(int argc, char** argv)
         waitForTheKill();
     }
     if (command == "install" && args.size() == 5) {
-        SlicedSource source(readBytes(args[3]), host, args[4] == "delivery");
+        SlicedSource source(test::bytesOf(test::readFile(args[3])), host, args[4] == "delivery");
         InstallPackage({args[2], std::string(kTestVersionTime)}, RunMode::SingleRow, source, host);
         return 0;
     }

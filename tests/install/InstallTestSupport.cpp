@@ -88,16 +88,15 @@ TempFolder::~TempFolder()
     removeFolder(path_);
 }
 
-TempProgramDirectory::TempProgramDirectory() : previous_(fs::current_path()), path_(makeFreshFolder())
+TempProgramDirectory::TempProgramDirectory() : previous_(fs::current_path())
 {
-    fs::current_path(path_);
+    fs::current_path(folder_.path());
 }
 
 TempProgramDirectory::~TempProgramDirectory()
 {
     std::error_code error;
     fs::current_path(previous_, error);
-    removeFolder(path_);
 }
 
 std::set<std::string> TempProgramDirectory::entries() const
@@ -106,10 +105,19 @@ std::set<std::string> TempProgramDirectory::entries() const
     const std::set<std::string> bookkeeping{
         std::string(kInstallLogFileName), std::string(kRotatedInstallLogFileName),
         std::string(kInstalledVersionsFileName), std::string(kLockFileName)};
-    for (const auto& entry : fs::directory_iterator(path_))
+    for (const auto& entry : fs::directory_iterator(path()))
         if (!bookkeeping.contains(entry.path().filename().string()))
             names.insert(entry.path().filename().string());
     return names;
+}
+
+std::vector<std::string> TempProgramDirectory::backupFolders(const std::string& key) const
+{
+    std::vector<std::string> found;
+    for (const std::string& name : entries())
+        if (name.starts_with(key + "_"))
+            found.push_back(name);
+    return found;
 }
 
 std::vector<std::byte> bytesOf(std::string_view text)

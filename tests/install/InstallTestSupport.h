@@ -61,15 +61,17 @@ public:
     TempProgramDirectory(const TempProgramDirectory&) = delete;
     TempProgramDirectory& operator=(const TempProgramDirectory&) = delete;
 
-    const fs::path& path() const { return path_; }
+    const fs::path& path() const { return folder_.path(); }
     // The names directly inside the directory, less the updater's own
     // bookkeeping (install log, installed versions, lock), which the tests of
     // those read themselves. The journal and temporary files are listed.
     std::set<std::string> entries() const;
+    // The dated backups of `key`'s package folder (<key>_<date>), by name.
+    std::vector<std::string> backupFolders(const std::string& key) const;
 
 private:
     fs::path previous_;
-    fs::path path_;
+    TempFolder folder_; // removed after the current directory is back
 };
 
 std::vector<std::byte> bytesOf(std::string_view text);

@@ -129,15 +129,6 @@ protected:
                     found.push_back(entry.path().filename().string());
         return found;
     }
-
-    std::vector<std::string> backupFolders(const std::string& key) const
-    {
-        std::vector<std::string> found;
-        for (const std::string& name : programDirectory.entries())
-            if (name.rfind(key + "_", 0) == 0)
-                found.push_back(name);
-        return found;
-    }
 };
 
 TEST_P(KillAndRestart, LeavesAWholeModuleTheReportAndNothingOfOurs)
@@ -171,7 +162,7 @@ TEST_P(KillAndRestart, LeavesAWholeModuleTheReportAndNothingOfOurs)
 
     const Messages messages = restart();
 
-    const std::vector<std::string> backups = backupFolders(key);
+    const std::vector<std::string> backups = programDirectory.backupFolders(key);
     const std::string backup = backups.empty() ? "" : backups.front();
     EXPECT_EQ(messages, c.message ? Messages{c.message(key, backup)} : Messages{});
     EXPECT_EQ(readFile(in(key + ".exe")), c.moduleIsNew ? package : oldModule);
@@ -222,8 +213,8 @@ TEST_F(Restarts, WaitForAPackageThatStillRuns)
 
     EXPECT_EQ(restart(), Messages{recoveryDeferredMessage("rpt_quor")});
     EXPECT_TRUE(fs::exists(in(std::string(kJournalFileName))));
-    ASSERT_EQ(backupFolders("rpt_quor").size(), 1u);
-    const std::string backup = backupFolders("rpt_quor").front();
+    ASSERT_EQ(programDirectory.backupFolders("rpt_quor").size(), 1u);
+    const std::string backup = programDirectory.backupFolders("rpt_quor").front();
     EXPECT_EQ(readFile(in(backup) / kReport), kCustomersReport);
 
     letThePackageEnd();

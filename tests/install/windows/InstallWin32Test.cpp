@@ -59,7 +59,7 @@ class Win32Install : public ::testing::Test {
 protected:
     TempProgramDirectory programDirectory;
     FakeInstallHost host;
-    const std::string testPackage = readFile(helperProgram(L"TestPackage.exe"));
+    const std::string testPackage = readFile(helperProgram("TestPackage"));
 
     fs::path in(const std::string& name) const { return programDirectory.path() / name; }
 

@@ -232,7 +232,7 @@ TEST_F(Win32Platform, PackageStartsUnderItsOwnerWindow)
     HWND owner = CreateWindowExW(0, L"STATIC", L"UpdateQUORw", 0, 0, 0, 0, 0, HWND_MESSAGE,
                                  nullptr, GetModuleHandleW(nullptr), nullptr);
     ASSERT_NE(owner, nullptr);
-    fs::copy_file(helperProgram(L"TestPackage.exe"), in("dll_quor.exe"));
+    fs::copy_file(helperProgram("TestPackage"), in("dll_quor.exe"));
     writeFile(in("test-package.txt"), "exit 0\n");
     ShellStartRecorder shell;
 
@@ -253,7 +253,7 @@ TEST_F(Win32Platform, PackageStartsUnderItsOwnerWindow)
 
 TEST_F(Win32Platform, ExitCodeAndIdentityOfAStartedPackage)
 {
-    fs::copy_file(helperProgram(L"TestPackage.exe"), in("dll_quor.exe"));
+    fs::copy_file(helperProgram("TestPackage"), in("dll_quor.exe"));
     writeFile(in("test-package.txt"), "sleep 300\nexit 259\n");
 
     auto process = platform::startPackage(in("dll_quor.exe"));
@@ -309,7 +309,7 @@ TEST_F(Win32Platform, TemporaryFileTruncatesAppendsAndGoesUnlessKept)
 
 TEST_F(Win32Platform, RunningProgramFileCannotBeReplaced)
 {
-    fs::copy_file(helperProgram(L"TestPackage.exe"), in("dll_quor.exe"));
+    fs::copy_file(helperProgram("TestPackage"), in("dll_quor.exe"));
     writeFile(in("test-package.txt"), "sleep 3000\n");
     const std::string program = readFile(in("dll_quor.exe"));
     auto process = platform::startPackage(in("dll_quor.exe"));

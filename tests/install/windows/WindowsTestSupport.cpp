@@ -1,6 +1,7 @@
 #include "tests/install/windows/WindowsTestSupport.h"
 
 #include "install/platform/Win32ShellSeam.h"
+#include "tests/install/InstallTestSupport.h"
 
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
@@ -49,20 +50,6 @@ BOOL recordShellStart(SHELLEXECUTEINFOW* launch)
 
 } // namespace
 
-fs::path helperProgram(const std::wstring& fileName)
-{
-    std::wstring self(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD length = GetModuleFileNameW(nullptr, self.data(), static_cast<DWORD>(self.size()));
-        if (length < self.size()) {
-            self.resize(length);
-            break;
-        }
-        self.resize(self.size() * 2);
-    }
-    return fs::path(self).parent_path() / fileName;
-}
-
 FileHeldByAnotherProcess::FileHeldByAnotherProcess(const fs::path& file)
 {
     const std::wstring readyName = uniqueEventName(L"quorw-holder-ready");
@@ -70,8 +57,8 @@ FileHeldByAnotherProcess::FileHeldByAnotherProcess(const fs::path& file)
     ready_ = CreateEventW(nullptr, TRUE, FALSE, readyName.c_str());
     release_ = CreateEventW(nullptr, TRUE, FALSE, releaseName.c_str());
 
-    std::wstring commandLine = L"\"" + helperProgram(L"FileHolder.exe").native() + L"\" \"" +
-                               fs::absolute(file).native() + L"\" " + readyName + L" " + releaseName;
+    std::wstring commandLine = L"\"" + helperProgram("FileHolder").native() + L"\" \""
+                               + fs::absolute(file).native() + L"\" " + readyName + L" " + releaseName;
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION started{};

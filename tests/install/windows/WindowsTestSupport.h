@@ -12,9 +12,6 @@ namespace quorw::install::test::windows {
 
 namespace fs = std::filesystem;
 
-// A program built for these tests, found beside the running test executable.
-fs::path helperProgram(const std::wstring& fileName);
-
 // Another process that holds `file` open with no sharing while it lives.
 class FileHeldByAnotherProcess {
 public:
