@@ -200,10 +200,8 @@ void InstallJournal::write(const JournalRecord& record) const
 
 void InstallJournal::clear() const
 {
-    if (const platform::Status removed = platform::removeFile(path_); !removed)
-        throw platform::PlatformError(removed.reason());
-    if (const platform::Status flushed = platform::flushDirectory(directory_); !flushed)
-        throw platform::PlatformError(flushed.reason());
+    platform::removeFile(path_).orThrow();
+    platform::flushDirectory(directory_).orThrow();
 }
 
 } // namespace quorw::install

@@ -33,12 +33,6 @@ struct Completion {
     bool installed = false; // the package is known to have ended with 0
 };
 
-void require(const platform::Status& status)
-{
-    if (!status)
-        throw platform::PlatformError(status.reason());
-}
-
 // A copy of the report that was being written when the updater died.
 void removeTemporaryFilesIn(const platform::Path& folder)
 {
@@ -46,7 +40,7 @@ void removeTemporaryFilesIn(const platform::Path& folder)
         return;
     for (const platform::Path& name : platform::fileNamesIn(folder))
         if (isTemporaryName(platform::utf8(name)))
-            require(platform::removeFile(folder / name));
+            platform::removeFile(folder / name).orThrow();
 }
 
 Completion completeReportCarryOver(const JournalRecord& record, const platform::Path& packageFolder,
@@ -82,17 +76,17 @@ Completion complete(const JournalRecord& record, const platform::Path& directory
     switch (record.step) {
     case JournalStep::RemoveFolder:
         if (platform::somethingStandsAt(packageFolder))
-            require(platform::deleteTree(packageFolder));
+            platform::deleteTree(packageFolder).orThrow();
         return {recoveredFolderRemovedMessage(key), false};
     case JournalStep::SetAside:
         // The package has not run: the folder is the customer's as it was.
         if (!backupFolder.empty() && platform::directoryExists(backupFolder)) {
             if (!platform::somethingStandsAt(packageFolder)) {
-                require(platform::moveFileOrFolder(backupFolder, packageFolder));
+                platform::moveFileOrFolder(backupFolder, packageFolder).orThrow();
                 return {recoveredFolderMovedBackMessage(key), false};
             }
             // Only the report's copy went there; the folder itself stayed.
-            require(platform::deleteTree(backupFolder));
+            platform::deleteTree(backupFolder).orThrow();
         }
         return {recoveredNothingToMoveMessage(key), false};
     case JournalStep::Run:
