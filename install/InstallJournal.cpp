@@ -39,7 +39,7 @@ std::string_view nameOf(const std::array<std::pair<Enum, std::string_view>, N>& 
 }
 
 template <class Enum, std::size_t N>
-Enum ValueOf(const std::array<std::pair<Enum, std::string_view>, N>& names, std::string_view name,
+Enum valueOf(const std::array<std::pair<Enum, std::string_view>, N>& names, std::string_view name,
              std::string_view field)
 {
     const auto found = std::ranges::find(names, name, &std::pair<Enum, std::string_view>::second);
@@ -138,9 +138,9 @@ JournalRecord parse(std::string_view text)
     record.version.time = field("time");
     record.bytes = number(field("bytes"), "bytes");
     record.sha256Hex = field("sha256");
-    record.step = ValueOf(kSteps, field("step"), "step");
+    record.step = valueOf(kSteps, field("step"), "step");
     record.backupFolder = field("backup");
-    record.aside = ValueOf(kAsideModes, field("aside"), "aside");
+    record.aside = valueOf(kAsideModes, field("aside"), "aside");
     if (fields.contains("process")) {
         const std::string_view process = field("process");
         const std::size_t blank = process.find(' ');
