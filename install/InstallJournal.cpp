@@ -106,14 +106,10 @@ std::string format(const JournalRecord& record)
 
 JournalRecord parse(std::string_view text)
 {
-    std::vector<std::string_view> lines;
-    while (!text.empty()) {
-        const std::size_t end = text.find('\n');
-        if (end == std::string_view::npos)
-            throw JournalUnreadable("the last line is incomplete");
-        lines.push_back(text.substr(0, end));
-        text.remove_prefix(end + 1);
-    }
+    const std::optional<std::vector<std::string_view>> split = linesOf(text);
+    if (!split)
+        throw JournalUnreadable("the last line is incomplete");
+    const std::vector<std::string_view>& lines = *split;
     if (lines.empty() || lines.front() != kHeader)
         throw JournalUnreadable("not a journal of this updater");
     if (lines.back() != kEnd)
