@@ -38,9 +38,8 @@ void removeTemporaryFilesIn(const platform::Path& folder)
 {
     if (!platform::directoryExists(folder))
         return;
-    for (const platform::Path& name : platform::fileNamesIn(folder))
-        if (isTemporaryName(platform::utf8(name)))
-            platform::removeFile(folder / name).orThrow();
+    if (const std::vector<std::string> failures = removeStaleTemporaryFiles(folder); !failures.empty())
+        throw platform::PlatformError(failures.front());
 }
 
 Completion completeReportCarryOver(const JournalRecord& record, const platform::Path& packageFolder,
