@@ -1,5 +1,7 @@
 #include "install/InstallLog.h"
 
+#include "install/PackageVersion.h"
+
 #include <cstdio>
 #include <ctime>
 
@@ -63,14 +65,6 @@ std::string jsonString(std::string_view text)
         ++i;
     }
     return out + "\"";
-}
-
-// "2017-03-08 10:15:30.000000" as ISO 8601: "2017-03-08T10:15:30.000000".
-std::string isoVersionTime(std::string text)
-{
-    if (text.size() > 10 && text[10] == ' ')
-        text[10] = 'T';
-    return text;
 }
 
 } // namespace
