@@ -115,7 +115,9 @@ CarryOverResult finishReportFolderCarryOver(const ReportFolderBackup& backup, Ru
     if (!backup.setAside && !backup.reportCopiedAside)
         return result;
     const auto moveBack = [&] {
-        note(&result.failureReason, platform::moveFileOrFolder(backup.backupFolder, backup.packageFolder));
+        const platform::Status moved = platform::moveFileOrFolder(backup.backupFolder, backup.packageFolder);
+        result.movedBack = static_cast<bool>(moved);
+        note(&result.failureReason, moved);
     };
     switch (outcome) {
     case RunOutcome::Ended: {

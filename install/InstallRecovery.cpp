@@ -49,15 +49,14 @@ Completion completeReportCarryOver(const JournalRecord& record, const platform::
     const bool endedWithZero = record.step == JournalStep::CopyBack && record.exitCode.value_or(0) == 0;
     ReportFolderBackup backup{packageFolder, backupFolder, record.aside == AsideMode::Moved,
                               record.aside == AsideMode::Copied};
-    // A package that made no folder of its own gets the old one back.
-    const bool movesBack = backup.setAside && !platform::directoryExists(packageFolder);
     QuietHost quiet(host);
     const CarryOverResult carried =
         finishReportFolderCarryOver(backup, RunOutcome::Ended, quiet, !endedWithZero);
     if (!carried.failureReason.empty())
         throw platform::PlatformError(carried.failureReason);
 
-    if (movesBack)
+    // A package that made no folder of its own got the old one back.
+    if (carried.movedBack)
         return {recoveredFolderMovedBackMessage(key), false};
     if (carried.backupKept)
         return {recoveredReportCarriedMessage(key, record.backupFolder), false};
