@@ -76,7 +76,7 @@ std::string localTimeText(std::chrono::system_clock::time_point time)
     const std::tm local = platform::localCalendarTime(seconds);
     const sys_days localDay{year{local.tm_year + 1900} / (local.tm_mon + 1) / local.tm_mday};
     const std::int64_t localSeconds = std::int64_t{localDay.time_since_epoch().count()} * 86400
-                                    + local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec;
+                                      + local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec;
     const std::int64_t offsetMinutes = (localSeconds - static_cast<std::int64_t>(seconds)) / 60;
     const auto milliseconds =
         duration_cast<std::chrono::milliseconds>(time.time_since_epoch()).count() % 1000;
