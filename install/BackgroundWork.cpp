@@ -29,11 +29,6 @@ private:
 
 } // namespace
 
-void runWhileHandlingEvents(InstallHost& host, const std::function<void()>& work)
-{
-    runWhileHandlingEvents(host, work, [] {});
-}
-
 void runWhileHandlingEvents(InstallHost& host, const std::function<void()>& work,
                             const std::function<void()>& afterEvents)
 {

@@ -3,7 +3,6 @@
 #include "install/TemporaryNames.h"
 
 #include <array>
-#include <vector>
 
 namespace quorw::install {
 
@@ -57,6 +56,19 @@ std::optional<std::string> readSmallFile(const platform::Path& file, std::size_t
             return std::nullopt;
     }
     return text;
+}
+
+std::optional<std::vector<std::string_view>> linesOf(std::string_view text)
+{
+    std::vector<std::string_view> lines;
+    while (!text.empty()) {
+        const std::size_t end = text.find('\n');
+        if (end == std::string_view::npos)
+            return std::nullopt;
+        lines.push_back(text.substr(0, end));
+        text.remove_prefix(end + 1);
+    }
+    return lines;
 }
 
 } // namespace quorw::install

@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace quorw::install {
 
@@ -28,5 +29,9 @@ void copyFileAtomically(const platform::Path& from, const platform::Path& to,
 // Reads such a file whole; nothing when it is larger than `largest` bytes, as
 // no file of ours is. Throws platform::PlatformError.
 std::optional<std::string> readSmallFile(const platform::Path& file, std::size_t largest);
+
+// The lines of such a file's text, without their line breaks; nothing when
+// the last one has none, as in a file cut short.
+std::optional<std::vector<std::string_view>> linesOf(std::string_view text);
 
 } // namespace quorw::install

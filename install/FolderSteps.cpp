@@ -1,6 +1,7 @@
 #include "install/FolderSteps.h"
 
 #include "install/DurableFiles.h"
+#include "install/FailureReasons.h"
 
 #include <algorithm>
 
@@ -40,11 +41,8 @@ platform::Status copyReportAside(const ReportFolderBackup& backup)
 
 void note(std::string* reasons, const platform::Status& status)
 {
-    if (status || reasons == nullptr)
-        return;
-    if (!reasons->empty())
-        *reasons += "; ";
-    *reasons += status.reason();
+    if (!status && reasons != nullptr)
+        addReason(*reasons, status.reason());
 }
 
 } // namespace
@@ -117,7 +115,9 @@ CarryOverResult finishReportFolderCarryOver(const ReportFolderBackup& backup, Ru
     if (!backup.setAside && !backup.reportCopiedAside)
         return result;
     const auto moveBack = [&] {
-        note(&result.failureReason, platform::moveFileOrFolder(backup.backupFolder, backup.packageFolder));
+        const platform::Status moved = platform::moveFileOrFolder(backup.backupFolder, backup.packageFolder);
+        result.movedBack = static_cast<bool>(moved);
+        note(&result.failureReason, moved);
     };
     switch (outcome) {
     case RunOutcome::Ended: {
@@ -136,7 +136,7 @@ CarryOverResult finishReportFolderCarryOver(const ReportFolderBackup& backup, Ru
                 reportSafe = true;
                 host.stepDone(InstallStep::ReportCarriedOver);
             } catch (const platform::PlatformError& error) {
-                note(&result.failureReason, platform::Status::failed(error.what()));
+                addReason(result.failureReason, error.what());
             }
         }
         if (reportSafe && !keepBackup)

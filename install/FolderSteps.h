@@ -45,6 +45,7 @@ void setReportFolderAside(ReportFolderBackup& backup, std::string* reason = null
 ReportFolderBackup setReportFolderAside(std::string_view key, std::string_view shortDateText);
 
 struct CarryOverResult {
+    bool movedBack = false;    // the old package folder is in its place again
     bool backupKept = false;   // the backup folder is still there
     std::string failureReason; // the system's words for a step that failed
 };

@@ -39,7 +39,7 @@ std::string_view nameOf(const std::array<std::pair<Enum, std::string_view>, N>& 
 }
 
 template <class Enum, std::size_t N>
-Enum ValueOf(const std::array<std::pair<Enum, std::string_view>, N>& names, std::string_view name,
+Enum valueOf(const std::array<std::pair<Enum, std::string_view>, N>& names, std::string_view name,
              std::string_view field)
 {
     const auto found = std::ranges::find(names, name, &std::pair<Enum, std::string_view>::second);
@@ -106,14 +106,10 @@ std::string format(const JournalRecord& record)
 
 JournalRecord parse(std::string_view text)
 {
-    std::vector<std::string_view> lines;
-    while (!text.empty()) {
-        const std::size_t end = text.find('\n');
-        if (end == std::string_view::npos)
-            throw JournalUnreadable("the last line is incomplete");
-        lines.push_back(text.substr(0, end));
-        text.remove_prefix(end + 1);
-    }
+    const std::optional<std::vector<std::string_view>> split = linesOf(text);
+    if (!split)
+        throw JournalUnreadable("the last line is incomplete");
+    const std::vector<std::string_view>& lines = *split;
     if (lines.empty() || lines.front() != kHeader)
         throw JournalUnreadable("not a journal of this updater");
     if (lines.back() != kEnd)
@@ -138,9 +134,9 @@ JournalRecord parse(std::string_view text)
     record.version.time = field("time");
     record.bytes = number(field("bytes"), "bytes");
     record.sha256Hex = field("sha256");
-    record.step = ValueOf(kSteps, field("step"), "step");
+    record.step = valueOf(kSteps, field("step"), "step");
     record.backupFolder = field("backup");
-    record.aside = ValueOf(kAsideModes, field("aside"), "aside");
+    record.aside = valueOf(kAsideModes, field("aside"), "aside");
     if (fields.contains("process")) {
         const std::string_view process = field("process");
         const std::size_t blank = process.find(' ');
@@ -200,10 +196,8 @@ void InstallJournal::write(const JournalRecord& record) const
 
 void InstallJournal::clear() const
 {
-    if (const platform::Status removed = platform::removeFile(path_); !removed)
-        throw platform::PlatformError(removed.reason());
-    if (const platform::Status flushed = platform::flushDirectory(directory_); !flushed)
-        throw platform::PlatformError(flushed.reason());
+    platform::removeFile(path_).orThrow();
+    platform::flushDirectory(directory_).orThrow();
 }
 
 } // namespace quorw::install

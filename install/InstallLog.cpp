@@ -1,22 +1,13 @@
 #include "install/InstallLog.h"
 
+#include "install/PackageVersion.h"
+
 #include <cstdio>
 #include <ctime>
 
 namespace quorw::install {
 
 namespace {
-
-// Days since 1970-01-01 of a civil date (H. Hinnant's algorithm).
-std::int64_t daysFromCivil(std::int64_t year, unsigned month, unsigned day)
-{
-    year -= month <= 2;
-    const std::int64_t era = (year >= 0 ? year : year - 399) / 400;
-    const unsigned yearOfEra = static_cast<unsigned>(year - era * 400);
-    const unsigned dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
-    const unsigned dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
-    return era * 146097 + static_cast<std::int64_t>(dayOfEra) - 719468;
-}
 
 // Length of a valid UTF-8 sequence starting at `text[i]`, or 0.
 std::size_t utf8SequenceLength(std::string_view text, std::size_t i)
@@ -76,14 +67,6 @@ std::string jsonString(std::string_view text)
     return out + "\"";
 }
 
-// "2017-03-08 10:15:30.000000" as ISO 8601: "2017-03-08T10:15:30.000000".
-std::string isoVersionTime(std::string text)
-{
-    if (text.size() > 10 && text[10] == ' ')
-        text[10] = 'T';
-    return text;
-}
-
 } // namespace
 
 std::string localTimeText(std::chrono::system_clock::time_point time)
@@ -91,10 +74,9 @@ std::string localTimeText(std::chrono::system_clock::time_point time)
     using namespace std::chrono;
     const std::time_t seconds = system_clock::to_time_t(time);
     const std::tm local = platform::localCalendarTime(seconds);
-    const std::int64_t localSeconds =
-        daysFromCivil(local.tm_year + 1900, static_cast<unsigned>(local.tm_mon + 1),
-                      static_cast<unsigned>(local.tm_mday)) * 86400
-        + local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec;
+    const sys_days localDay{year{local.tm_year + 1900} / (local.tm_mon + 1) / local.tm_mday};
+    const std::int64_t localSeconds = std::int64_t{localDay.time_since_epoch().count()} * 86400
+                                      + local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec;
     const std::int64_t offsetMinutes = (localSeconds - static_cast<std::int64_t>(seconds)) / 60;
     const auto milliseconds =
         duration_cast<std::chrono::milliseconds>(time.time_since_epoch()).count() % 1000;

@@ -1,5 +1,6 @@
 #include "install/InstallPackage.h"
 
+#include "install/FailureReasons.h"
 #include "install/FolderSteps.h"
 #include "install/InstallJournal.h"
 #include "install/InstallLog.h"
@@ -32,15 +33,6 @@ struct StepsOutcome {
     std::string reason;      // why not installed, or what failed on the side
     std::string exitMessage; // shown in place of the completion message
 };
-
-void addReason(std::string& reasons, const std::string& reason)
-{
-    if (reason.empty())
-        return;
-    if (!reasons.empty())
-        reasons += "; ";
-    reasons += reason;
-}
 
 bool runsThePackage(InstallKind kind)
 {

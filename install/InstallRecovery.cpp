@@ -33,20 +33,13 @@ struct Completion {
     bool installed = false; // the package is known to have ended with 0
 };
 
-void require(const platform::Status& status)
-{
-    if (!status)
-        throw platform::PlatformError(status.reason());
-}
-
 // A copy of the report that was being written when the updater died.
 void removeTemporaryFilesIn(const platform::Path& folder)
 {
     if (!platform::directoryExists(folder))
         return;
-    for (const platform::Path& name : platform::fileNamesIn(folder))
-        if (isTemporaryName(platform::utf8(name)))
-            require(platform::removeFile(folder / name));
+    if (const std::vector<std::string> failures = removeStaleTemporaryFiles(folder); !failures.empty())
+        throw platform::PlatformError(failures.front());
 }
 
 Completion completeReportCarryOver(const JournalRecord& record, const platform::Path& packageFolder,
@@ -56,15 +49,14 @@ Completion completeReportCarryOver(const JournalRecord& record, const platform::
     const bool endedWithZero = record.step == JournalStep::CopyBack && record.exitCode.value_or(0) == 0;
     ReportFolderBackup backup{packageFolder, backupFolder, record.aside == AsideMode::Moved,
                               record.aside == AsideMode::Copied};
-    // A package that made no folder of its own gets the old one back.
-    const bool movesBack = backup.setAside && !platform::directoryExists(packageFolder);
     QuietHost quiet(host);
     const CarryOverResult carried =
         finishReportFolderCarryOver(backup, RunOutcome::Ended, quiet, !endedWithZero);
     if (!carried.failureReason.empty())
         throw platform::PlatformError(carried.failureReason);
 
-    if (movesBack)
+    // A package that made no folder of its own got the old one back.
+    if (carried.movedBack)
         return {recoveredFolderMovedBackMessage(key), false};
     if (carried.backupKept)
         return {recoveredReportCarriedMessage(key, record.backupFolder), false};
@@ -82,17 +74,17 @@ Completion complete(const JournalRecord& record, const platform::Path& directory
     switch (record.step) {
     case JournalStep::RemoveFolder:
         if (platform::somethingStandsAt(packageFolder))
-            require(platform::deleteTree(packageFolder));
+            platform::deleteTree(packageFolder).orThrow();
         return {recoveredFolderRemovedMessage(key), false};
     case JournalStep::SetAside:
         // The package has not run: the folder is the customer's as it was.
         if (!backupFolder.empty() && platform::directoryExists(backupFolder)) {
             if (!platform::somethingStandsAt(packageFolder)) {
-                require(platform::moveFileOrFolder(backupFolder, packageFolder));
+                platform::moveFileOrFolder(backupFolder, packageFolder).orThrow();
                 return {recoveredFolderMovedBackMessage(key), false};
             }
             // Only the report's copy went there; the folder itself stayed.
-            require(platform::deleteTree(backupFolder));
+            platform::deleteTree(backupFolder).orThrow();
         }
         return {recoveredNothingToMoveMessage(key), false};
     case JournalStep::Run:

@@ -19,12 +19,12 @@ platform::Path fileIn(const platform::Path& programDirectory)
 }
 
 // One line: key, time, digest, separated by tabs.
-std::optional<InstalledVersion> parseLine(const std::string& line)
+std::optional<InstalledVersion> parseLine(std::string_view line)
 {
     static const std::regex shape(
         R"(([!-~]+)\t(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{6})\t((?:[0-9a-f]{64})?))");
-    std::smatch parts;
-    if (!std::regex_match(line, parts, shape))
+    std::match_results<std::string_view::const_iterator> parts;
+    if (!std::regex_match(line.begin(), line.end(), parts, shape))
         return std::nullopt;
     return InstalledVersion{{parts[1].str(), parts[2].str()}, parts[3].str()};
 }
@@ -41,14 +41,10 @@ InstalledVersions InstalledVersions::load(const platform::Path& programDirectory
     }
     if (!text)
         return loaded;
-    std::vector<std::string> lines;
-    for (std::size_t start = 0; start < text->size();) {
-        const std::size_t end = text->find('\n', start);
-        if (end == std::string::npos)
-            return {}; // cut short
-        lines.push_back(text->substr(start, end - start));
-        start = end + 1;
-    }
+    const std::optional<std::vector<std::string_view>> split = linesOf(*text);
+    if (!split)
+        return {};
+    const std::vector<std::string_view>& lines = *split;
     if (lines.size() < 2 || lines.front() != kHeader || lines.back() != kEnd)
         return {};
     for (std::size_t i = 1; i + 1 < lines.size(); ++i) {

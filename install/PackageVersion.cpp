@@ -17,4 +17,12 @@ std::string canonicalVersionTime(std::string_view serverText)
     return parts[1].str() + "." + fraction;
 }
 
+std::string isoVersionTime(std::string_view versionTime)
+{
+    std::string text(versionTime);
+    if (text.size() > 10 && text[10] == ' ')
+        text[10] = 'T';
+    return text;
+}
+
 } // namespace quorw::install

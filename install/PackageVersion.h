@@ -17,4 +17,8 @@ struct PackageVersion {
 // unchanged.
 std::string canonicalVersionTime(std::string_view serverText);
 
+// A version time as ISO 8601, "T" in place of the blank:
+// "2017-03-08 10:15:30.000000" gives "2017-03-08T10:15:30.000000".
+std::string isoVersionTime(std::string_view versionTime);
+
 } // namespace quorw::install

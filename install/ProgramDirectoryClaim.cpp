@@ -5,18 +5,6 @@
 
 namespace quorw::install {
 
-std::vector<std::string> removeStaleTemporaryFiles(const platform::Path& directory)
-{
-    std::vector<std::string> failures;
-    for (const platform::Path& name : platform::fileNamesIn(directory)) {
-        if (!isTemporaryName(platform::utf8(name)))
-            continue;
-        if (const platform::Status removed = platform::removeFile(directory / name); !removed)
-            failures.push_back(removed.reason());
-    }
-    return failures;
-}
-
 ProgramDirectoryClaim ProgramDirectoryClaim::take(InstallHost& host)
 {
     ProgramDirectoryClaim claim;

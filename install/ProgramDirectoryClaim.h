@@ -16,11 +16,6 @@ inline constexpr std::string_view kLockFileName = "UpdateQUORw.lock";
 inline constexpr int kAnotherUpdaterExitCode = 4;
 inline constexpr int kProgramDirectoryUnusableExitCode = 1;
 
-// Removes the temporary files of our own naming that killed installs left in
-// `directory`, and nothing else. Gives the system's words for each one that
-// could not be removed. Call only while holding the directory's lock.
-std::vector<std::string> removeStaleTemporaryFiles(const platform::Path& directory);
-
 // The program directory, held by this process for as long as the claim lives:
 // one updater per program directory, also across the machines that share it.
 class ProgramDirectoryClaim {

@@ -34,4 +34,16 @@ bool isTemporaryName(std::string_view name)
     return name.ends_with(kMarker) && std::ranges::all_of(digits, isLowerHex);
 }
 
+std::vector<std::string> removeStaleTemporaryFiles(const platform::Path& directory)
+{
+    std::vector<std::string> failures;
+    for (const platform::Path& name : platform::fileNamesIn(directory)) {
+        if (!isTemporaryName(platform::utf8(name)))
+            continue;
+        if (const platform::Status removed = platform::removeFile(directory / name); !removed)
+            failures.push_back(removed.reason());
+    }
+    return failures;
+}
+
 } // namespace quorw::install

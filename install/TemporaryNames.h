@@ -1,7 +1,10 @@
 #pragma once
 
+#include "install/platform/Platform.h"
+
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace quorw::install {
 
@@ -15,5 +18,10 @@ std::string temporaryNamePrefix(std::string_view stem);
 
 // True exactly for names made from temporaryNamePrefix by the platform layer.
 bool isTemporaryName(std::string_view fileName);
+
+// Removes the temporary files of our own naming that killed installs left in
+// `directory`, and nothing else. Gives the system's words for each one that
+// could not be removed. Call only while holding the directory's lock.
+std::vector<std::string> removeStaleTemporaryFiles(const platform::Path& directory);
 
 } // namespace quorw::install

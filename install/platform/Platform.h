@@ -36,6 +36,12 @@ public:
 
     explicit operator bool() const noexcept { return ok_; }
     const std::string& reason() const noexcept { return reason_; }
+    // For a caller to whom the failure is not to be passed over.
+    void orThrow() const
+    {
+        if (!ok_)
+            throw PlatformError(reason_);
+    }
 
 private:
     Status(bool ok, std::string reason) : ok_(ok), reason_(std::move(reason)) {}

@@ -78,15 +78,6 @@ Status failure(const Path& path, int error)
     return Status::failed(path.string() + ": " + std::strerror(error));
 }
 
-void syncDirectory(const Path& directory)
-{
-    FileDescriptor fd(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (fd.get() < 0)
-        throwSystemError(directory.string(), errno);
-    if (::fsync(fd.get()) != 0 && errno != EINVAL)
-        throwSystemError(directory.string(), errno);
-}
-
 // 16 hex digits: the process id, then a count that starts somewhere new in
 // every process, so names rarely meet a file left by an earlier one.
 std::string uniqueToken()
@@ -262,8 +253,10 @@ public:
     PosixTemporaryFile(Path path, int fd) : path_(std::move(path)), fd_(fd) {}
     ~PosixTemporaryFile() override
     {
-        if (fd_ >= 0)
-            ::close(fd_);
+        // Closed before the removal, which a share would otherwise turn
+        // into a rename of the still open file.
+        if (fd_.get() >= 0)
+            fd_.close();
         if (!keep_)
             ::unlink(path_.c_str());
     }
@@ -275,15 +268,15 @@ public:
     void write(std::span<const std::byte> bytes) override
     {
         requireOpen();
-        writeAll(fd_, bytes, path_);
+        writeAll(fd_.get(), bytes, path_);
         size_ += static_cast<off_t>(bytes.size());
-        writeBehind_.written(fd_, size_, path_);
+        writeBehind_.written(fd_.get(), size_, path_);
     }
 
     void truncate() override
     {
         requireOpen();
-        if (::ftruncate(fd_, 0) != 0 || ::lseek(fd_, 0, SEEK_SET) != 0)
+        if (::ftruncate(fd_.get(), 0) != 0 || ::lseek(fd_.get(), 0, SEEK_SET) != 0)
             throwSystemError(path_.string(), errno);
         size_ = 0;
         writeBehind_.restart();
@@ -292,12 +285,10 @@ public:
     void commit() override
     {
         requireOpen();
-        if (::fsync(fd_) != 0)
+        if (::fsync(fd_.get()) != 0)
             throwSystemError(path_.string(), errno);
-        const int fd = fd_;
-        fd_ = -1;
         // close() reports late write errors (a share that went away).
-        if (::close(fd) != 0)
+        if (fd_.close() != 0)
             throwSystemError(path_.string(), errno);
     }
 
@@ -306,12 +297,12 @@ public:
 private:
     void requireOpen() const
     {
-        if (fd_ < 0)
+        if (fd_.get() < 0)
             throw PlatformError(path_.string() + ": the file is already closed");
     }
 
     Path path_;
-    int fd_;
+    FileDescriptor fd_;
     bool keep_ = false;
     off_t size_ = 0;
     WriteBehind writeBehind_;
@@ -379,20 +370,17 @@ void replaceFileAtomically(const Path& source, const Path& target)
     // The rename is only durable once the directory entry is on disk too. The
     // new module is in place by now either way, so a failed flush is no
     // failed update.
-    try {
-        syncDirectory(directory);
-    } catch (const PlatformError&) {
-    }
+    (void)flushDirectory(directory);
 }
 
 Status flushDirectory(const Path& directory) noexcept
 {
-    try {
-        syncDirectory(directory);
-        return Status::ok();
-    } catch (const PlatformError& error) {
-        return Status::failed(error.what());
-    }
+    FileDescriptor fd(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (fd.get() < 0)
+        return failure(directory, errno);
+    if (::fsync(fd.get()) != 0 && errno != EINVAL)
+        return failure(directory, errno);
+    return Status::ok();
 }
 
 void appendToFile(const Path& file, std::span<const std::byte> bytes)

@@ -100,6 +100,21 @@ private:
     HANDLE handle_;
 };
 
+// Writes every byte, a piece at a time: WriteFile takes a 32-bit count.
+void writeAll(HANDLE handle, std::span<const std::byte> bytes, const Path& path)
+{
+    constexpr std::size_t piece = std::size_t{16} << 20;
+    for (std::size_t done = 0; done < bytes.size();) {
+        const DWORD wanted = static_cast<DWORD>(std::min(piece, bytes.size() - done));
+        DWORD written = 0;
+        if (!WriteFile(handle, bytes.data() + done, wanted, &written, nullptr))
+            throw failure("Cannot write", path, GetLastError());
+        if (written == 0)
+            throw failure("Cannot write", path, ERROR_WRITE_FAULT);
+        done += written;
+    }
+}
+
 // 16 hex digits: the process id, then a count that starts somewhere new in
 // every process, so names rarely meet a file left by an earlier one.
 std::wstring uniqueToken()
@@ -186,17 +201,7 @@ public:
     void write(std::span<const std::byte> bytes) override
     {
         requireOpen();
-        constexpr std::size_t chunk = std::size_t{16} << 20;
-        std::size_t done = 0;
-        while (done < bytes.size()) {
-            const DWORD wanted = static_cast<DWORD>(std::min(chunk, bytes.size() - done));
-            DWORD written = 0;
-            if (!WriteFile(handle_.get(), bytes.data() + done, wanted, &written, nullptr))
-                throw failure("Cannot write", path_, GetLastError());
-            if (written == 0)
-                throw failure("Cannot write", path_, ERROR_WRITE_FAULT);
-            done += written;
-        }
+        writeAll(handle_.get(), bytes, path_);
     }
 
     void truncate() override
@@ -380,14 +385,7 @@ void appendToFile(const Path& file, std::span<const std::byte> bytes)
                                     FILE_ATTRIBUTE_NORMAL, nullptr));
     if (handle.get() == INVALID_HANDLE_VALUE)
         throw failure("Cannot open", file, GetLastError());
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        DWORD written = 0;
-        const DWORD wanted = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1u << 30));
-        if (!WriteFile(handle.get(), bytes.data() + done, wanted, &written, nullptr) || written == 0)
-            throw failure("Cannot write", file, GetLastError());
-        done += written;
-    }
+    writeAll(handle.get(), bytes, file);
     if (!FlushFileBuffers(handle.get()))
         throw failure("Cannot flush", file, GetLastError());
     if (!handle.close())
