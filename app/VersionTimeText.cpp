@@ -24,12 +24,4 @@ std::optional<std::string> versionTimeFromUserText(std::string_view text)
     return install::canonicalVersionTime(input);
 }
 
-std::string isoVersionTime(std::string_view versionTime)
-{
-    std::string text(versionTime);
-    if (text.size() > 10 && text[10] == ' ')
-        text[10] = 'T';
-    return text;
-}
-
 } // namespace quorw::app

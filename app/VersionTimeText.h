@@ -1,5 +1,7 @@
 #pragma once
 
+#include "install/PackageVersion.h"
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,9 +15,8 @@ namespace quorw::app {
 // or time that does not exist.
 std::optional<std::string> versionTimeFromUserText(std::string_view text);
 
-// A version time with "T" between date and time (ISO 8601), the form the
-// command line prints, so that a printed version is a single word and can be
-// typed back.
-std::string isoVersionTime(std::string_view versionTime);
+// The command line prints a version time in its ISO form, a single word that
+// can be typed back.
+using install::isoVersionTime;
 
 } // namespace quorw::app
