@@ -9,7 +9,6 @@
 #include "tests/app/CatalogueWindow.h"
 #include "tests/support/PgTestDatabase.h"
 
-#include "app/ColouredButton.h"
 #include "app/RowIndicatorHeader.h"
 
 #include <QAbstractButton>
